@@ -1,0 +1,46 @@
+#include "platform/message_loop.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace cantrevo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long elapsedMs(Clock::time_point since) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+TEST(WaitProcessingEvents, HandlesPostedEventsAndWaitsTheWholeTime) {
+    int handled = 0;
+    QTimer::singleShot(10, [&] { ++handled; });
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++handled; }, Qt::QueuedConnection);
+
+    const auto start = Clock::now();
+    waitProcessingEvents(60);
+    const long waited = elapsedMs(start);
+
+    EXPECT_EQ(handled, 2);
+    EXPECT_GE(waited, 59);
+    EXPECT_LT(waited, 400);
+}
+
+TEST(WaitProcessingEvents, ReturnsAtOnceForNoTime) {
+    int handled = 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++handled; }, Qt::QueuedConnection);
+    waitProcessingEvents(0);
+    waitProcessingEvents(-5);
+    EXPECT_EQ(handled, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 1);
+}
+
+} // namespace
+} // namespace cantrevo
