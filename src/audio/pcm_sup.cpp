@@ -156,17 +156,18 @@ int64_t convertedFrames(int64_t frames, int64_t sourceRate, int64_t targetRate) 
     return written > largest ? largest : static_cast<int64_t>(written);
 }
 
-// Reads samples of one width at a byte offset; chosen once per search.
+// One instantiation per sample width, chosen once per search. With direction -1 a falling crossing is
+// found as a rising one of the negated samples and threshold.
 template <bool Wide>
 int64_t findCrossing(const uint8_t* data, int64_t count, int64_t stride, const int64_t* channelOffsets,
                      int channelCount, int64_t direction, int64_t threshold) {
-    const int64_t level = direction * threshold;
+    const int64_t signedThreshold = direction * threshold;
     for (int64_t k = 0; k + 2 < count; ++k) {
         const uint8_t* earlier = data + k * stride;
         for (int channel = 0; channel < channelCount; ++channel) {
             const int64_t a = direction * loadSample<Wide>(earlier + channelOffsets[channel]);
             const int64_t b = direction * loadSample<Wide>(earlier + stride + channelOffsets[channel]);
-            if (a < level && b >= level)
+            if (a < signedThreshold && b >= signedThreshold)
                 return (k + 1) * stride + channelOffsets[channel];
         }
     }
@@ -216,13 +217,13 @@ int64_t pcmConvert(const WaveFormatEx* source, const void* sourceData, int64_t s
     return written * frameBytes(to->kind);
 }
 
-int64_t pcmFindTrigger(const WaveFormatEx* format, const void* data, int64_t bytes, int channelSelector,
+int64_t pcmFindTrigger(const WaveFormatEx* format, const void* data, int64_t bytes, MMChannel channel,
                        MMTriggerMode mode, int levelPercent) {
     if (format == nullptr || data == nullptr || bytes <= 0)
         return -1;
-    if (mode != MMTriggerMode::tmUpFlank && mode != MMTriggerMode::tmDownFlank)
+    if (mode != tmUpFlank && mode != tmDownFlank)
         return -1;
-    const bool falling = mode == MMTriggerMode::tmDownFlank;
+    const bool falling = mode == tmDownFlank;
     const int64_t level = falling ? -static_cast<int64_t>(levelPercent) : levelPercent;
     const bool wide = format->wBitsPerSample != 8;
     const int64_t threshold = wide ? level * 327 : level * 127 / 100 + 128;
@@ -233,11 +234,11 @@ int64_t pcmFindTrigger(const WaveFormatEx* format, const void* data, int64_t byt
     std::array<int64_t, 2> offsets = {0, sampleSize};
     int channelCount = 1;
     if (stereo) {
-        if (channelSelector == 0)
+        if (channel == chBoth)
             channelCount = 2;
-        else if (channelSelector == 2)
+        else if (channel == chRight)
             offsets[0] = sampleSize;
-        else if (channelSelector != 1)
+        else if (channel != chLeft)
             return -1;
     }
     const int64_t direction = falling ? -1 : 1;

@@ -4,14 +4,12 @@
 // Threads: every routine is reentrant and touches only its arguments, so any thread may call it.
 // None allocates, throws or keeps state between calls; failure is reported through the result.
 
+#include "audio/audio_types.h"
 #include "platform/wave_format.h"
 
 #include <cstdint>
 
 namespace cantrevo {
-
-// Which crossing of the trigger level a display waits for.
-enum class MMTriggerMode : int { tmNone = 0, tmUpFlank = 1, tmDownFlank = 2 };
 
 // True for a PCM record of 8 or 16 bits, 1 or 2 channels and 4000 to 100000 Hz; false for nullptr.
 bool pcmIsValidFormat(const WaveFormatEx* format);
@@ -32,9 +30,10 @@ int64_t pcmConvert(const WaveFormatEx* source, const void* sourceData, int64_t s
                    const WaveFormatEx* target, void* targetData);
 
 // Byte offset of the later sample of the first pair of consecutive samples that crosses levelPercent
-// (of full scale) in the given direction; -1 when none does. channelSelector picks the stereo channel
-// tested: 0 left then right, 1 left, 2 right. The last pair of the buffer is not tested.
-int64_t pcmFindTrigger(const WaveFormatEx* format, const void* data, int64_t bytes, int channelSelector,
+// (of full scale) in the given direction; -1 when none does. In stereo data channel picks the pairs
+// tested (chBoth: left, then right of the same frames); mono data is tested whatever channel says.
+// The last pair of the buffer is not tested.
+int64_t pcmFindTrigger(const WaveFormatEx* format, const void* data, int64_t bytes, MMChannel channel,
                        MMTriggerMode mode, int levelPercent);
 
 // Fills the whole frames (nBlockAlign bytes each) that fit in bytes with silence: 128 for 8-bit PCM,

@@ -517,7 +517,7 @@ struct TriggerCase {
     WaveFormatEx format;
     std::vector<int> samples;
     int trailingBytes;
-    int selector;
+    MMChannel channel;
     MMTriggerMode mode;
     int levelPercent;
     int64_t expected;
@@ -533,59 +533,59 @@ TEST_P(PcmFindTrigger, FindsTheFirstCrossing) {
     const TriggerCase& c = GetParam();
     std::vector<uint8_t> bytes = encode(c.format.wBitsPerSample == 8 ? 8 : 16, c.samples);
     bytes.insert(bytes.end(), static_cast<size_t>(c.trailingBytes), uint8_t{0xFF});
-    EXPECT_EQ(pcmFindTrigger(&c.format, bytes.data(), static_cast<int64_t>(bytes.size()), c.selector, c.mode,
+    EXPECT_EQ(pcmFindTrigger(&c.format, bytes.data(), static_cast<int64_t>(bytes.size()), c.channel, c.mode,
                              c.levelPercent),
               c.expected);
 }
 
-constexpr MMTriggerMode up = MMTriggerMode::tmUpFlank;
-constexpr MMTriggerMode down = MMTriggerMode::tmDownFlank;
+constexpr MMTriggerMode up = tmUpFlank;
+constexpr MMTriggerMode down = tmDownFlank;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Crossings, PcmFindTrigger,
     ::testing::Values(
-        TriggerCase{"Mono8RisingThroughTheZeroLine", pcm(mono8, 8000), {100, 130, 140}, 0, 0, up, 0, 1},
-        TriggerCase{"Mono8LastPairIsNotExamined", pcm(mono8, 8000), {100, 120, 130}, 0, 0, up, 0, -1},
-        TriggerCase{"NoModeFindsNothing", pcm(mono8, 8000), {100, 130, 140}, 0, 0, MMTriggerMode::tmNone, 0, -1},
-        TriggerCase{"Mono8RisingHalfScaleReachesThreshold191", pcm(mono8, 8000), {190, 191, 0}, 0, 0, up, 50, 1},
-        TriggerCase{"Mono8RisingMustStartBelow191", pcm(mono8, 8000), {191, 192, 0}, 0, 0, up, 50, -1},
-        TriggerCase{"Mono8FallingHalfScaleReachesThreshold65", pcm(mono8, 8000), {66, 65, 0}, 0, 0, down, 50, 1},
-        TriggerCase{"Mono8FallingMustStartAbove65", pcm(mono8, 8000), {65, 64, 0}, 0, 0, down, 50, -1},
-        TriggerCase{"Mono8LaterCrossing", pcm(mono8, 8000), {200, 100, 90, 150, 160, 0}, 0, 0, up, 0, 3},
+        TriggerCase{"Mono8RisingThroughTheZeroLine", pcm(mono8, 8000), {100, 130, 140}, 0, chBoth, up, 0, 1},
+        TriggerCase{"Mono8LastPairIsNotExamined", pcm(mono8, 8000), {100, 120, 130}, 0, chBoth, up, 0, -1},
+        TriggerCase{"NoModeFindsNothing", pcm(mono8, 8000), {100, 130, 140}, 0, chBoth, tmNone, 0, -1},
+        TriggerCase{"Mono8RisingHalfScaleReachesThreshold191", pcm(mono8, 8000), {190, 191, 0}, 0, chBoth, up, 50, 1},
+        TriggerCase{"Mono8RisingMustStartBelow191", pcm(mono8, 8000), {191, 192, 0}, 0, chBoth, up, 50, -1},
+        TriggerCase{"Mono8FallingHalfScaleReachesThreshold65", pcm(mono8, 8000), {66, 65, 0}, 0, chBoth, down, 50, 1},
+        TriggerCase{"Mono8FallingMustStartAbove65", pcm(mono8, 8000), {65, 64, 0}, 0, chBoth, down, 50, -1},
+        TriggerCase{"Mono8LaterCrossing", pcm(mono8, 8000), {200, 100, 90, 150, 160, 0}, 0, chBoth, up, 0, 3},
         TriggerCase{"Mono16RisingHalfScaleReachesThreshold16350", pcm(mono16, 8000),
-                    {16349, 16350, 0}, 0, 0, up, 50, 2},
-        TriggerCase{"Mono16RisingMustStartBelow16350", pcm(mono16, 8000), {16350, 16351, 0}, 0, 0, up, 50, -1},
-        TriggerCase{"Mono16FallingReachesMinus16350", pcm(mono16, 8000), {-16349, -16350, 0}, 0, 0, down, 50, 2},
-        TriggerCase{"Mono16OddCountIgnoresTheHalfSample", pcm(mono16, 8000), {0, 20000, 0}, 1, 0, up, 50, 2},
-        TriggerCase{"Mono16HalfSampleNeverCounts", pcm(mono16, 8000), {0, 0, 0}, 1, 0, up, 50, -1},
-        TriggerCase{"Stereo8BothFindsRight", pcm(stereo8, 8000), {100, 100, 100, 200, 100, 200}, 0, 0, up, 0, 3},
-        TriggerCase{"Stereo8BothPrefersLeft", pcm(stereo8, 8000), {100, 100, 200, 200, 0, 0}, 0, 0, up, 0, 2},
-        TriggerCase{"Stereo8LeftOnly", pcm(stereo8, 8000), {100, 100, 100, 200, 100, 200}, 0, 1, up, 0, -1},
-        TriggerCase{"Stereo8RightOnly", pcm(stereo8, 8000), {100, 100, 100, 200, 100, 200}, 0, 2, up, 0, 3},
+                    {16349, 16350, 0}, 0, chBoth, up, 50, 2},
+        TriggerCase{"Mono16RisingMustStartBelow16350", pcm(mono16, 8000), {16350, 16351, 0}, 0, chBoth, up, 50, -1},
+        TriggerCase{"Mono16FallingReachesMinus16350", pcm(mono16, 8000), {-16349, -16350, 0}, 0, chBoth, down, 50, 2},
+        TriggerCase{"Mono16OddCountIgnoresTheHalfSample", pcm(mono16, 8000), {0, 20000, 0}, 1, chBoth, up, 50, 2},
+        TriggerCase{"Mono16HalfSampleNeverCounts", pcm(mono16, 8000), {0, 0, 0}, 1, chBoth, up, 50, -1},
+        TriggerCase{"Stereo8BothFindsRight", pcm(stereo8, 8000), {100, 100, 100, 200, 100, 200}, 0, chBoth, up, 0, 3},
+        TriggerCase{"Stereo8BothPrefersLeft", pcm(stereo8, 8000), {100, 100, 200, 200, 0, 0}, 0, chBoth, up, 0, 2},
+        TriggerCase{"Stereo8LeftOnly", pcm(stereo8, 8000), {100, 100, 100, 200, 100, 200}, 0, chLeft, up, 0, -1},
+        TriggerCase{"Stereo8RightOnly", pcm(stereo8, 8000), {100, 100, 100, 200, 100, 200}, 0, chRight, up, 0, 3},
         TriggerCase{"Stereo8OtherSelectorFindsNothing", pcm(stereo8, 8000),
-                    {100, 100, 200, 200, 0, 0}, 0, 3, up, 0, -1},
+                    {100, 100, 200, 200, 0, 0}, 0, static_cast<MMChannel>(3), up, 0, -1},
         TriggerCase{"Stereo16RightAtSecondPair", pcm(stereo16, 8000),
-                    {0, 0, 0, 0, 0, 20000, 0, 0}, 0, 0, up, 50, 10},
+                    {0, 0, 0, 0, 0, 20000, 0, 0}, 0, chBoth, up, 50, 10},
         TriggerCase{"Stereo16LeftAtSecondPair", pcm(stereo16, 8000),
-                    {0, 0, 0, 0, 20000, 20000, 0, 0}, 0, 0, up, 50, 8},
+                    {0, 0, 0, 0, 20000, 20000, 0, 0}, 0, chBoth, up, 50, 8},
         TriggerCase{"Stereo16FallingRight", pcm(stereo16, 8000),
-                    {0, 0, 0, -20000, 0, 0}, 0, 2, down, 50, 6},
+                    {0, 0, 0, -20000, 0, 0}, 0, chRight, down, 50, 6},
         TriggerCase{"TwentyFourBitsAreReadAsSixteen", record(WAVE_FORMAT_PCM, 24, 1, 8000),
-                    {0, 20000, 0}, 0, 0, up, 50, 2},
+                    {0, 20000, 0}, 0, chBoth, up, 50, 2},
         TriggerCase{"ThreeChannelsAreReadAsMono", record(WAVE_FORMAT_PCM, 8, 3, 8000),
-                    {100, 130, 140}, 0, 2, up, 0, 1},
-        TriggerCase{"TwoSamplesAreTooFew", pcm(mono8, 8000), {100, 200}, 0, 0, up, 0, -1},
-        TriggerCase{"NoData", pcm(mono16, 8000), {}, 0, 0, up, 0, -1}),
+                    {100, 130, 140}, 0, chRight, up, 0, 1},
+        TriggerCase{"TwoSamplesAreTooFew", pcm(mono8, 8000), {100, 200}, 0, chBoth, up, 0, -1},
+        TriggerCase{"NoData", pcm(mono16, 8000), {}, 0, chBoth, up, 0, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(PcmFindTrigger, NeedsAFormatAndData) {
     const uint8_t bytes[3] = {100, 130, 140};
     const WaveFormatEx format = pcm(mono8, 8000);
-    EXPECT_EQ(pcmFindTrigger(nullptr, bytes, 3, 0, up, 0), -1);
-    EXPECT_EQ(pcmFindTrigger(&format, nullptr, 3, 0, up, 0), -1);
-    EXPECT_EQ(pcmFindTrigger(&format, bytes, -3, 0, up, 0), -1);
+    EXPECT_EQ(pcmFindTrigger(nullptr, bytes, 3, chBoth, up, 0), -1);
+    EXPECT_EQ(pcmFindTrigger(&format, nullptr, 3, chBoth, up, 0), -1);
+    EXPECT_EQ(pcmFindTrigger(&format, bytes, -3, chBoth, up, 0), -1);
 }
 
 // ---------------------------------------------------------------- silence
