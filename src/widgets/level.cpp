@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include <QFontMetricsF>
@@ -17,18 +18,18 @@ namespace {
 constexpr int fullScale = 32767;
 constexpr double usPerTenth = 100000.0;
 
-int sample8(const uint8_t* frame, int index) {
+int sample8(const uint8_t* frame, std::size_t index) {
     return (frame[index] - 128) * 256;
 }
 
-int sample16(const uint8_t* frame, int index) {
+int sample16(const uint8_t* frame, std::size_t index) {
     return static_cast<int16_t>(frame[2 * index] | frame[2 * index + 1] << 8);
 }
 
 // Which sample of a frame a meter reads: the first, the second, or the mean of both.
 enum Pick { pickFirst, pickSecond, pickMean };
 
-template <int (*Sample)(const uint8_t*, int), int BytesPerFrame, Pick Which>
+template <int (*Sample)(const uint8_t*, std::size_t), int BytesPerFrame, Pick Which>
 int readPeak(const uint8_t* data, int frames) {
     int peak = 0;
     for (int frame = 0; frame < frames; ++frame, data += BytesPerFrame) {
@@ -230,61 +231,6 @@ void MMLevel::SetMode(MMMode mode) {
 void MMLevel::SetSamples(int samples) {
     samples_ = std::max(1, samples);
     formatChanged();
-}
-
-void MMLevel::SetBar1Color(const QColor& color) {
-    barColors_[0] = color;
-    update();
-}
-
-void MMLevel::SetBar2Color(const QColor& color) {
-    barColors_[1] = color;
-    update();
-}
-
-void MMLevel::SetBar3Color(const QColor& color) {
-    barColors_[2] = color;
-    update();
-}
-
-void MMLevel::SetInactive1Color(const QColor& color) {
-    inactiveColors_[0] = color;
-    update();
-}
-
-void MMLevel::SetInactive2Color(const QColor& color) {
-    inactiveColors_[1] = color;
-    update();
-}
-
-void MMLevel::SetInactive3Color(const QColor& color) {
-    inactiveColors_[2] = color;
-    update();
-}
-
-void MMLevel::SetSpotSpace(int spotSpacePx) {
-    spotSpace_ = IntClamp(spotSpacePx, 0, 16);
-    update();
-}
-
-void MMLevel::SetPoint1(int percent) {
-    point1_ = IntClamp(percent, 0, 100);
-    update();
-}
-
-void MMLevel::SetPoint2(int percent) {
-    point2_ = IntClamp(percent, 0, 100);
-    update();
-}
-
-void MMLevel::SetSensitivy(int db) {
-    sensitivityDb_ = IntClamp(db, -120, -1);
-    update();
-}
-
-void MMLevel::SetNumPeaks(int spots) {
-    numPeaks_ = IntClamp(spots, 0, 8);
-    update();
 }
 
 void MMLevel::SetPeakDelay(int tenthsOfSecond) {

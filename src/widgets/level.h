@@ -4,6 +4,7 @@
 // connector holds its lock, so the overflow handler must not wait for that connector.
 
 #include "audio/audio_types.h"
+#include "audio/utils.h"
 #include "platform/wave_format.h"
 
 #include <cstdint>
@@ -54,32 +55,32 @@ public:
 
     // Lit spots of the three zones: up to Point1, up to Point2, and above.
     QColor Bar1Color() const { return barColors_[0]; }
-    void SetBar1Color(const QColor& color);
+    void SetBar1Color(const QColor& color) { repaintWith(barColors_[0], color); }
     QColor Bar2Color() const { return barColors_[1]; }
-    void SetBar2Color(const QColor& color);
+    void SetBar2Color(const QColor& color) { repaintWith(barColors_[1], color); }
     QColor Bar3Color() const { return barColors_[2]; }
-    void SetBar3Color(const QColor& color);
+    void SetBar3Color(const QColor& color) { repaintWith(barColors_[2], color); }
     // Spots that are not lit, zone by zone.
     QColor Inactive1Color() const { return inactiveColors_[0]; }
-    void SetInactive1Color(const QColor& color);
+    void SetInactive1Color(const QColor& color) { repaintWith(inactiveColors_[0], color); }
     QColor Inactive2Color() const { return inactiveColors_[1]; }
-    void SetInactive2Color(const QColor& color);
+    void SetInactive2Color(const QColor& color) { repaintWith(inactiveColors_[1], color); }
     QColor Inactive3Color() const { return inactiveColors_[2]; }
-    void SetInactive3Color(const QColor& color);
+    void SetInactive3Color(const QColor& color) { repaintWith(inactiveColors_[2], color); }
     // Pixels between two spots beyond the thin seam that always parts them (0..16).
     int SpotSpace() const { return spotSpace_; }
-    void SetSpotSpace(int spotSpacePx);
+    void SetSpotSpace(int spotSpacePx) { repaintWith(spotSpace_, IntClamp(spotSpacePx, 0, 16)); }
     // Where zone 1 and zone 2 end, in percent of the bar's length (0..100).
     int Point1() const { return point1_; }
-    void SetPoint1(int percent);
+    void SetPoint1(int percent) { repaintWith(point1_, IntClamp(percent, 0, 100)); }
     int Point2() const { return point2_; }
-    void SetPoint2(int percent);
+    void SetPoint2(int percent) { repaintWith(point2_, IntClamp(percent, 0, 100)); }
     // The level at the low end of the bar in dB (-120..-1; the top is 0 dB).
     int Sensitivy() const { return sensitivityDb_; }
-    void SetSensitivy(int db);
+    void SetSensitivy(int db) { repaintWith(sensitivityDb_, IntClamp(db, -120, -1)); }
     // Spots of the peak-hold marker (0..8; 0 shows no peak).
     int NumPeaks() const { return numPeaks_; }
-    void SetNumPeaks(int spots);
+    void SetNumPeaks(int spots) { repaintWith(numPeaks_, IntClamp(spots, 0, 8)); }
     // How long the peak holds, in tenths of a second (0..600).
     int PeakDelay() const { return peakDelay_; }
     void SetPeakDelay(int tenthsOfSecond);
@@ -118,6 +119,11 @@ private:
     // Repaints when the spots that the bar or the peak light differ from those last painted.
     void updateIfMoved();
     void advance(double target);
+    template <typename T>
+    void repaintWith(T& field, const T& value) {
+        field = value;
+        update();
+    }
 
     MMChannel channel_ = chBoth;
     MMBits bitLength_ = b16Bit;
