@@ -5,6 +5,7 @@
 #include "audio/utils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -229,7 +230,8 @@ void MMLevel::SetMode(MMMode mode) {
 }
 
 void MMLevel::SetSamples(int samples) {
-    samples_ = std::max(1, samples);
+    // The top bound keeps BytesPerShow a 32-bit count.
+    samples_ = IntClamp(samples, 1, INT32_MAX / 4);
     formatChanged();
 }
 

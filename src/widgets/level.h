@@ -49,7 +49,7 @@ public:
     void SetBitLength(MMBits bitLength);
     MMMode Mode() const { return mode_; }
     void SetMode(MMMode mode);
-    // Frames one show takes in; values below 1 are stored as 1.
+    // Frames one show takes in; values below 1 are stored as 1, above INT32_MAX / 4 as that.
     int Samples() const { return samples_; }
     void SetSamples(int samples);
 

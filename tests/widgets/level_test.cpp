@@ -1,6 +1,7 @@
 #include "audio/pcm_sup.h"
 #include "widgets/level.h"
 
+#include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -142,6 +143,8 @@ TEST_F(LevelTest, SamplesBelowOneAreStoredAsOneAndBytesPerShowFollows) {
     EXPECT_EQ(meter.BytesPerShow(), 4);
     meter.SetSamples(-7);
     EXPECT_EQ(meter.Samples(), 1);
+    meter.SetSamples(INT32_MAX);
+    EXPECT_EQ(meter.BytesPerShow(), INT32_MAX / 4 * 4);
     meter.SetSamples(33);
     meter.SetMode(mMono);
     EXPECT_EQ(meter.BytesPerShow(), 66);
