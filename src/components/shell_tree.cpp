@@ -68,14 +68,14 @@ void ShellTree::Loaded() {
     Reload(ReloadMode::Rebuild);
 }
 
-QString ShellTree::Directory() const {
+QString ShellTree::directory() const {
     const ShellNode* node = model_->nodeOf(currentIndex());
     return node == nullptr ? QString() : shell_.path(node->FullID);
 }
 
 void ShellTree::setDirectory(const QString& value) {
     const QString folder = NormalizeFolderPath(value);
-    if (folder == Directory() || FLoading)
+    if (folder == directory() || FLoading)
         return;
     if (std::optional<ShellItemId> list = PathToPidl(folder))
         SelectPidl(*list);
@@ -141,11 +141,11 @@ void ShellTree::SelectPidl(const ShellItemId& list) {
 void ShellTree::Reload(ReloadMode mode) {
     if (FLoading)
         return;
-    const QString directory = Directory();
+    const QString selected = directory();
     const QString rootText = FRootDir;
     BuildRoot();
     if (mode == ReloadMode::RootDirChanged)
-        setDirectory(directory);
+        setDirectory(selected);
     else if (!rootText.isEmpty())
         setRootDir(rootText);
 }

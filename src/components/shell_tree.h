@@ -23,24 +23,24 @@ public:
     ~ShellTree() override;
 
     // Ends the setting-up: builds, expands and selects the root. Until then property writes are only
-    // stored and Directory writes are ignored, so set the properties and OnChange first.
+    // stored and directory writes are ignored, so set the properties and OnChange first.
     void Loaded();
 
     // The selected folder's path; empty without a selection and for items without a path.
-    QString Directory() const;
+    QString directory() const;
     // Expands down to the folder (or its nearest existing parent) and selects it.
     void setDirectory(const QString& value);
 
-    bool RootUsePIDL() const { return FRootUsePIDL; }
+    bool rootUsePIDL() const { return FRootUsePIDL; }
     void setRootUsePIDL(bool value);
-    Pidls RootPIDL() const { return FRootPIDL; }
+    Pidls rootPIDL() const { return FRootPIDL; }
     void setRootPIDL(Pidls value);
-    QString RootDir() const { return FRootDir; }
+    QString rootDir() const { return FRootDir; }
     void setRootDir(const QString& value);
-    VisOptions Options() const { return FOptions; }
+    VisOptions options() const { return FOptions; }
     void setOptions(VisOptions value);
 
-    // Fires after the selection has moved, so that Directory already gives the new folder.
+    // Fires after the selection has moved, so that directory() already gives the new folder.
     std::function<void(ShellTree& sender, const ShellNode* node)> OnChange;
 
 private:

@@ -29,22 +29,6 @@ QString joinPath(QString base, const ShellItemId& id, qsizetype first) {
     return base;
 }
 
-ShellIconKind iconKindOf(MountKind kind) {
-    switch (kind) {
-    case MountKind::Fixed:
-        return ShellIconKind::FixedDrive;
-    case MountKind::Removable:
-        return ShellIconKind::RemovableDrive;
-    case MountKind::CdRom:
-        return ShellIconKind::OpticalDrive;
-    case MountKind::Network:
-        return ShellIconKind::NetworkDrive;
-    case MountKind::RamDisk:
-        return ShellIconKind::RamDisk;
-    }
-    return ShellIconKind::FixedDrive;
-}
-
 ShellItem mountItem(const MountInfo& mount) {
     return {mount.mountPoint, mount.displayName(), iconKindOf(mount.kind), {}, true};
 }
@@ -134,6 +118,22 @@ void sortForDisplay(std::vector<ShellItem>& items) {
 }
 
 } // namespace
+
+ShellIconKind iconKindOf(MountKind kind) {
+    switch (kind) {
+    case MountKind::Fixed:
+        return ShellIconKind::FixedDrive;
+    case MountKind::Removable:
+        return ShellIconKind::RemovableDrive;
+    case MountKind::CdRom:
+        return ShellIconKind::OpticalDrive;
+    case MountKind::Network:
+        return ShellIconKind::NetworkDrive;
+    case MountKind::RamDisk:
+        return ShellIconKind::RamDisk;
+    }
+    return ShellIconKind::FixedDrive;
+}
 
 ShellNamespace::Roots ShellNamespace::systemRoots() {
     return {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), localMounts};

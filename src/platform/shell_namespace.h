@@ -19,6 +19,8 @@ using ShellItemId = QStringList;
 
 enum class ShellIconKind { Desktop, Home, Computer, Folder, FixedDrive, RemovableDrive, OpticalDrive, NetworkDrive, RamDisk, File };
 
+ShellIconKind iconKindOf(MountKind kind);
+
 struct ShellItem {
     QString item; // the item within its parent
     QString displayName;
