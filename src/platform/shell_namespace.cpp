@@ -1,6 +1,5 @@
 #include "platform/shell_namespace.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,23 +92,57 @@ bool folderHasSubFolder(const QString& path, bool includeHidden) {
     return found;
 }
 
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Compares case-folded names, taking runs of digits by their value, so that "take2" precedes "take10".
+int compareNatural(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
+            while (i < a.size() && a[i] == u'0')
+                ++i;
+            while (j < b.size() && b[j] == u'0')
+                ++j;
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && isAsciiDigit(a[i]))
+                ++i;
+            while (j < b.size() && isAsciiDigit(b[j]))
+                ++j;
+            if (i - startA != j - startB)
+                return i - startA < j - startB ? -1 : 1;
+            const int digits = QStringView(a).mid(startA, i - startA).compare(QStringView(b).mid(startB, j - startB));
+            if (digits != 0)
+                return digits;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    const qsizetype restA = a.size() - i;
+    const qsizetype restB = b.size() - j;
+    return restA == restB ? 0 : (restA < restB ? -1 : 1);
+}
+
 // Folders before files, then by name as people read it: case ignored, digits by their value.
 void sortForDisplay(std::vector<ShellItem>& items) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
     struct Keyed {
-        QCollatorSortKey key;
+        QString folded;
         ShellItem item;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(items.size());
     for (ShellItem& item : items)
-        keyed.push_back({collator.sortKey(item.displayName), std::move(item)});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        keyed.push_back({item.displayName.toCaseFolded(), std::move(item)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.item.isFolder != b.item.isFolder)
             return a.item.isFolder;
-        const int order = a.key.compare(b.key);
+        const int order = compareNatural(a.folded, b.folded);
         return order != 0 ? order < 0 : a.item.item < b.item.item;
     });
     items.clear();
