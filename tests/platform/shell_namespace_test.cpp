@@ -1,5 +1,6 @@
 #include "platform/shell_namespace.h"
 
+#include "../shell_test_roots.h"
 #include "../temp_folders.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 
 namespace cantrevo {
 namespace {
-
-MountInfo mountAt(const QString& mountPoint, MountKind kind, const QString& label = {}) {
-    MountInfo mount;
-    mount.mountPoint = mountPoint;
-    mount.label = label;
-    mount.kind = kind;
-    return mount;
-}
 
 // home/ with a desktop folder home/Desktop, and two mounts of their own: disk (local) and net (network).
 class ShellNamespaceTest : public ::testing::Test {
@@ -30,13 +23,8 @@ protected:
     QString base() const { return temp_.path(); }
     QString home() const { return base() + QStringLiteral("/home"); }
     ShellNamespace::Roots roots() const {
-        const QString root = base();
-        return {home(), home() + QStringLiteral("/Desktop"), [root] {
-                    return std::vector<MountInfo>{mountAt(QStringLiteral("/"), MountKind::Fixed),
-                                                  mountAt(root + QStringLiteral("/disk"), MountKind::Removable,
-                                                          QStringLiteral("Stick")),
-                                                  mountAt(root + QStringLiteral("/net"), MountKind::Network)};
-                }};
+        return testRoots(base(), {{QStringLiteral("disk"), MountKind::Removable, QStringLiteral("Stick")},
+                                  {QStringLiteral("net"), MountKind::Network, {}}});
     }
     static QStringList names(const std::vector<ShellItem>& items) {
         QStringList result;
