@@ -1,5 +1,7 @@
 #include "components/shell_tree.h"
 
+#include "../qstring_printer.h"
+
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
 

@@ -1,5 +1,7 @@
 #include "platform/mounts.h"
 
+#include "../qstring_printer.h"
+
 #include "../temp_folders.h"
 
 #include <gtest/gtest.h>

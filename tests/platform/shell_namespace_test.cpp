@@ -1,5 +1,7 @@
 #include "platform/shell_namespace.h"
 
+#include "../qstring_printer.h"
+
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
 
