@@ -53,7 +53,7 @@ ShellTree::ShellTree(ShellNamespace::Roots roots, QWidget* parent)
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { model_->populate(model_->nodeOf(index)); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { nodeExpanded(index); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { currentNodeChanged(current); });
 }
@@ -172,6 +172,25 @@ void ShellTree::BuildRoot() {
 void ShellTree::expandNode(ShellNode* node) {
     model_->populate(node);
     expand(model_->indexOf(node));
+}
+
+void ShellTree::nodeExpanded(const QModelIndex& index) {
+    ShellNode* node = model_->nodeOf(index);
+    model_->populate(node);
+    // The view keeps the expand marks of its layout; a node that turned out empty loses its mark.
+    if (node->children().empty())
+        scheduleDelayedItemsLayout();
+}
+
+void ShellTree::paintEvent(QPaintEvent* event) {
+    bool marksTaken = false;
+    const int bottom = viewport()->height();
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid() && visualRect(index).top() < bottom;
+         index = indexBelow(index))
+        marksTaken |= model_->settleChildMark(index);
+    if (marksTaken)
+        doItemsLayout();
+    QTreeView::paintEvent(event);
 }
 
 void ShellTree::currentNodeChanged(const QModelIndex& current) {

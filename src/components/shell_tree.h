@@ -43,6 +43,9 @@ public:
     // Fires after the selection has moved, so that directory() already gives the new folder.
     std::function<void(ShellTree& sender, const ShellNode* node)> OnChange;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     enum class ReloadMode { Rebuild, RootPidlChanged, RootDirChanged };
 
@@ -51,6 +54,7 @@ private:
     void Reload(ReloadMode mode);
     void BuildRoot();
     void expandNode(ShellNode* node);
+    void nodeExpanded(const QModelIndex& index);
     void currentNodeChanged(const QModelIndex& current);
 
     QString FRootDir = QStringLiteral("/");

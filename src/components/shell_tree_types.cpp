@@ -53,10 +53,7 @@ void ShellTreeModel::populate(ShellNode* node) {
         }
         endInsertRows();
     }
-    const bool hadMark = nodeHasChildren(node);
     node->hasChildren_ = !node->children_.empty();
-    if (hadMark != *node->hasChildren_)
-        emit dataChanged(parentIndex, parentIndex);
 }
 
 void ShellTreeModel::setOpenNode(const ShellNode* node) {
@@ -118,17 +115,21 @@ Qt::ItemFlags ShellTreeModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-bool ShellTreeModel::nodeHasChildren(const ShellNode* node) const {
-    if (!node->hasChildren_)
-        node->hasChildren_ =
-            node->item.isFolder && shell_.mayHaveSubFolders(node->FullID, options_.testFlag(VisOption::TF_HIDDEN));
-    return *node->hasChildren_;
+bool ShellTreeModel::settleChildMark(const QModelIndex& index) {
+    ShellNode* node = nodeOf(index);
+    if (node == nullptr || node->hasChildren_ || !node->item.isFolder)
+        return false;
+    node->hasChildren_ = shell_.mayHaveSubFolders(node->FullID, options_.testFlag(VisOption::TF_HIDDEN));
+    return !*node->hasChildren_;
 }
 
 bool ShellTreeModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid())
         return root_ != nullptr;
-    return parent.column() == 0 && nodeHasChildren(nodeOf(parent));
+    const ShellNode* node = nodeOf(parent);
+    if (parent.column() != 0 || !node->item.isFolder)
+        return false;
+    return node->hasChildren_.value_or(true);
 }
 
 bool ShellTreeModel::canFetchMore(const QModelIndex& parent) const {

@@ -33,8 +33,8 @@ private:
     ShellNode* parent_ = nullptr;
     int row_ = 0;
     std::vector<std::unique_ptr<ShellNode>> children_;
-    // Asked of the namespace when the view first needs it, so that only rows on screen are probed.
-    mutable std::optional<bool> hasChildren_;
+    // Asked of the namespace when the row is first drawn, so that only rows on screen are probed.
+    std::optional<bool> hasChildren_;
 };
 
 class ShellTreeModel : public QAbstractItemModel {
@@ -53,6 +53,9 @@ public:
     void populate(ShellNode* node);
     // The node drawn with its open icon.
     void setOpenNode(const ShellNode* node);
+    // Until a node is asked, it may have children. Asks the namespace for the node (once) and tells
+    // whether the answer took the mark away.
+    bool settleChildMark(const QModelIndex& index);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -65,8 +68,6 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
-    bool nodeHasChildren(const ShellNode* node) const;
-
     const ShellNamespace& shell_;
     VisOptions options_ = VisOption::TF_FOLDERS;
     std::unique_ptr<ShellNode> root_;

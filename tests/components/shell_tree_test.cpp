@@ -47,6 +47,11 @@ protected:
     }
 
     QAbstractItemModel& model() const { return *tree_->model(); }
+    // Rows are asked for their subfolders when they are first drawn.
+    void showAndPaint() {
+        tree_->resize(500, 800);
+        tree_->grab();
+    }
     QModelIndex rootIndex() const { return model().index(0, 0); }
     // The child of parent shown with the name, or an invalid index.
     QModelIndex child(const QModelIndex& parent, const QString& name) const {
@@ -232,6 +237,8 @@ TEST_F(ShellTreeTest, ComputerShowsTheMountsAndDoesNotProbeNetworkOnes) {
     tree.expand(computer);
     ASSERT_EQ(model().rowCount(computer), 4);
     EXPECT_EQ(model().index(0, 0, computer).data().toString(), QStringLiteral("/"));
+    EXPECT_TRUE(model().hasChildren(child(computer, base() + QStringLiteral("/emptydisk"))));
+    showAndPaint();
     EXPECT_TRUE(model().hasChildren(child(computer, base() + QStringLiteral("/disk"))));
     EXPECT_FALSE(model().hasChildren(child(computer, base() + QStringLiteral("/emptydisk"))));
     // The network mount is empty, but only an expansion may read it.
@@ -253,6 +260,7 @@ TEST_F(ShellTreeTest, OptionsChooseFilesAndHiddenFolders) {
     const QModelIndex x = nodeAt({"Home", "x"});
     tree.expand(x);
     EXPECT_EQ(childNames(x), (QStringList{"y", "mix.wav"}));
+    showAndPaint();
     // y holds a file only: no expand mark, whatever the options.
     EXPECT_FALSE(model().hasChildren(child(x, QStringLiteral("y"))));
     EXPECT_FALSE(model().hasChildren(child(x, QStringLiteral("mix.wav"))));
