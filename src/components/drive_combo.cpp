@@ -3,15 +3,15 @@
 #include "components/shell_icons.h"
 #include "platform/shell_namespace.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QDir>
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
-
-#include <algorithm>
+#include <QStyledItemDelegate>
 
 namespace cantrevo {
 
@@ -21,7 +21,8 @@ class DriveItemDelegate : public QStyledItemDelegate {
 public:
     explicit DriveItemDelegate(DriveCombo* combo) : QStyledItemDelegate(combo), combo_(combo) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         combo_->drawEntry(*painter, option.rect, index.row(), option.state.testFlag(QStyle::State_Selected));
     }
 
@@ -38,7 +39,8 @@ private:
 
 DriveCombo::DriveCombo(QWidget* parent) : DriveCombo(localMounts, parent) {}
 
-DriveCombo::DriveCombo(MountLister listMounts, QWidget* parent) : QComboBox(parent), listMounts_(std::move(listMounts)) {
+DriveCombo::DriveCombo(MountLister listMounts, QWidget* parent)
+    : QComboBox(parent), listMounts_(std::move(listMounts)) {
     FSmallIconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     FLargeIconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
     FImageWidth = FSmallIconSize;
@@ -149,7 +151,8 @@ void DriveCombo::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     if (currentIndex() < 0)
         return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     drawEntry(painter, field, currentIndex(), hasFocus());
 }
 

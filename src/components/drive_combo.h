@@ -4,12 +4,12 @@
 
 #include "platform/mounts.h"
 
+#include <functional>
+#include <vector>
+
 #include <QColor>
 #include <QComboBox>
 #include <QStringList>
-
-#include <functional>
-#include <vector>
 
 namespace cantrevo {
 

@@ -49,7 +49,8 @@ ShellTree::ShellTree(ShellNamespace::Roots roots, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The selection stays as visible while another control has the focus.
     QPalette colours = palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);

@@ -5,10 +5,10 @@
 #include "components/shell_tree_types.h"
 #include "platform/shell_namespace.h"
 
-#include <QTreeView>
-
 #include <functional>
 #include <memory>
+
+#include <QTreeView>
 
 namespace cantrevo {
 

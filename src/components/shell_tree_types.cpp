@@ -4,7 +4,8 @@
 
 namespace cantrevo {
 
-ShellTreeModel::ShellTreeModel(const ShellNamespace& shell, QObject* parent) : QAbstractItemModel(parent), shell_(shell) {}
+ShellTreeModel::ShellTreeModel(const ShellNamespace& shell, QObject* parent)
+    : QAbstractItemModel(parent), shell_(shell) {}
 
 ShellTreeModel::~ShellTreeModel() = default;
 
@@ -31,7 +32,8 @@ void ShellTreeModel::populate(ShellNode* node) {
     if (node == nullptr || node->Populated)
         return;
     node->Populated = true;
-    const ShellEnumFlags flags{options_.testFlag(VisOption::TF_FOLDERS), options_.testFlag(VisOption::TF_NONFOLDERS),
+    const ShellEnumFlags flags{options_.testFlag(VisOption::TF_FOLDERS),
+                               options_.testFlag(VisOption::TF_NONFOLDERS),
                                options_.testFlag(VisOption::TF_HIDDEN)};
     std::optional<std::vector<ShellItem>> items =
         node->item.isFolder ? shell_.children(node->FullID, flags) : std::vector<ShellItem>{};

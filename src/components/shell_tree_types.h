@@ -4,13 +4,13 @@
 
 #include "platform/shell_namespace.h"
 
-#include <QAbstractItemModel>
-#include <QFlags>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QAbstractItemModel>
+#include <QFlags>
 
 namespace cantrevo {
 

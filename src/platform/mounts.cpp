@@ -1,12 +1,12 @@
 #include "platform/mounts.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-
-#include <algorithm>
-#include <array>
 
 namespace cantrevo {
 
@@ -14,9 +14,9 @@ namespace {
 
 bool isNetworkType(const QByteArray& type) {
     static const std::array<const char*, 17> networkTypes = {
-        "nfs",  "nfs4",  "cifs",       "smb3",           "smbfs",          "ncpfs",          "afs",
-        "9p",   "ceph",  "davfs",      "glusterfs",      "lustre",         "fuse.sshfs",     "fuse.davfs2",
-        "fuse.glusterfs", "fuse.rclone", "fuse.gvfsd-fuse"};
+        "nfs",        "nfs4",        "cifs",           "smb3",        "smbfs",          "ncpfs",
+        "afs",        "9p",          "ceph",           "davfs",       "glusterfs",      "lustre",
+        "fuse.sshfs", "fuse.davfs2", "fuse.glusterfs", "fuse.rclone", "fuse.gvfsd-fuse"};
     return std::any_of(networkTypes.begin(), networkTypes.end(),
                        [&](const char* networkType) { return type == networkType; });
 }
@@ -83,8 +83,9 @@ std::vector<MountInfo> localMounts() {
             continue;
         MountInfo mount = mountOf(volume);
         // A later mount on the same point hides the earlier one.
-        auto same = std::find_if(mounts.begin(), mounts.end(),
-                                 [&](const MountInfo& known) { return known.mountPoint == mount.mountPoint; });
+        auto same = std::find_if(mounts.begin(), mounts.end(), [&](const MountInfo& known) {
+            return known.mountPoint == mount.mountPoint;
+        });
         if (same == mounts.end())
             mounts.push_back(std::move(mount));
         else

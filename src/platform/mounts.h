@@ -2,10 +2,10 @@
 // The mounted file systems that the desktop offers as drives, with their label and kind.
 // Any thread; listing asks every mount for its size, so a hung network mount can delay it.
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
-
-#include <vector>
 
 namespace cantrevo {
 

@@ -1,15 +1,15 @@
 #include "platform/shell_namespace.h"
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
-
-#include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace cantrevo {
 
@@ -114,7 +114,8 @@ int compareNatural(const QString& a, const QString& b) {
                 ++j;
             if (i - startA != j - startB)
                 return i - startA < j - startB ? -1 : 1;
-            const int digits = QStringView(a).mid(startA, i - startA).compare(QStringView(b).mid(startB, j - startB));
+            const int digits =
+                QStringView(a).mid(startA, i - startA).compare(QStringView(b).mid(startB, j - startB));
             if (digits != 0)
                 return digits;
             continue;
@@ -293,7 +294,8 @@ bool ShellNamespace::isOnNetwork(const ShellItemId& id) const {
     return mount != nullptr && mount->kind == MountKind::Network;
 }
 
-std::optional<std::vector<ShellItem>> ShellNamespace::children(const ShellItemId& id, ShellEnumFlags flags) const {
+std::optional<std::vector<ShellItem>> ShellNamespace::children(const ShellItemId& id,
+                                                               ShellEnumFlags flags) const {
     if (id.isEmpty()) {
         std::vector<ShellItem> items;
         if (hasDesktopFolders()) {

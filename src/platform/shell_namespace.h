@@ -4,12 +4,12 @@
 
 #include "platform/mounts.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 namespace cantrevo {
 
@@ -17,7 +17,18 @@ namespace cantrevo {
 // The empty list is the desktop itself.
 using ShellItemId = QStringList;
 
-enum class ShellIconKind { Desktop, Home, Computer, Folder, FixedDrive, RemovableDrive, OpticalDrive, NetworkDrive, RamDisk, File };
+enum class ShellIconKind {
+    Desktop,
+    Home,
+    Computer,
+    Folder,
+    FixedDrive,
+    RemovableDrive,
+    OpticalDrive,
+    NetworkDrive,
+    RamDisk,
+    File
+};
 
 ShellIconKind iconKindOf(MountKind kind);
 

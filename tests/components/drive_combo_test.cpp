@@ -1,6 +1,5 @@
-#include "components/drive_combo.h"
-
 #include "../qstring_printer.h"
+#include "components/drive_combo.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,8 @@ class DriveComboTest : public ::testing::Test {
 protected:
     DriveComboTest()
         : mounts_{mountAt("/", MountKind::Fixed), mountAt("/media/stick", MountKind::Removable, "Samples"),
-                  mountAt("/mnt/cd", MountKind::CdRom, "AUDIO_CD"), mountAt("/net/share", MountKind::Network)} {}
+                  mountAt("/mnt/cd", MountKind::CdRom, "AUDIO_CD"),
+                  mountAt("/net/share", MountKind::Network)} {}
 
     // A combo over mounts_, recording its events in events_.
     std::unique_ptr<DriveCombo> makeCombo() {
@@ -75,7 +75,8 @@ TEST_P(DriveComboSetDrive, SelectsByMountPoint) {
     combo->setCurrentIndex(3); // moved without SetDrive: the remembered entry is still the CD
     combo->SetDrive(QString::fromLatin1(GetParam().written));
     EXPECT_EQ(combo->currentIndex(), GetParam().selected);
-    EXPECT_EQ(combo->drive(), combo->currentIndex() == 3 ? QStringLiteral("/mnt/cd") : mounts_[GetParam().selected].mountPoint);
+    EXPECT_EQ(combo->drive(), combo->currentIndex() == 3 ? QStringLiteral("/mnt/cd")
+                                                         : mounts_[GetParam().selected].mountPoint);
     EXPECT_TRUE(events_.empty());
 }
 

@@ -1,14 +1,12 @@
+#include "../qstring_printer.h"
 #include "components/long_list.h"
 
-#include "../qstring_printer.h"
-
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <QApplication>
 #include <QFrame>
 #include <QMouseEvent>
-
-#include <memory>
 
 namespace cantrevo {
 namespace {

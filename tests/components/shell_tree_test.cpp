@@ -1,16 +1,13 @@
-#include "components/shell_tree.h"
-
 #include "../qstring_printer.h"
-
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
+#include "components/shell_tree.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace cantrevo {
 namespace {
@@ -24,8 +21,8 @@ class ShellTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
-        makeFolders(base(), {"home/Desktop/Projects", "home/a/b/c/d", "home/a/side/inner", "home/x/y", "home/.cache/z",
-                             "disk/samples", "emptydisk", "net"});
+        makeFolders(base(), {"home/Desktop/Projects", "home/a/b/c/d", "home/a/side/inner", "home/x/y",
+                             "home/.cache/z", "disk/samples", "emptydisk", "net"});
         makeFiles(base(), {"home/x/mix.wav", "home/x/y/take.wav"});
     }
 
@@ -36,9 +33,10 @@ protected:
 
     // A tree over the test folders whose OnChange calls land in changes_.
     ShellTree& makeTree() {
-        tree_ = std::make_unique<ShellTree>(testRoots(base(), {{QStringLiteral("disk"), MountKind::Fixed, {}},
-                                                               {QStringLiteral("emptydisk"), MountKind::Fixed, {}},
-                                                               {QStringLiteral("net"), MountKind::Network, {}}}));
+        tree_ = std::make_unique<ShellTree>(
+            testRoots(base(), {{QStringLiteral("disk"), MountKind::Fixed, {}},
+                               {QStringLiteral("emptydisk"), MountKind::Fixed, {}},
+                               {QStringLiteral("net"), MountKind::Network, {}}}));
         tree_->OnChange = [this](ShellTree& sender, const ShellNode* node) {
             EXPECT_EQ(&sender, tree_.get());
             changes_.push_back({sender.directory(), node});
@@ -125,8 +123,8 @@ TEST_F(ShellTreeTest, WritingADeepFolderExpandsOnlyThePathAndSelectsIt) {
     EXPECT_EQ(changes_[1].directory, home(QStringLiteral("a/b/c/d")));
     EXPECT_EQ(changes_[1].node->item.displayName, QStringLiteral("d"));
     EXPECT_EQ(tree.directory(), home(QStringLiteral("a/b/c/d")));
-    for (const QStringList& path : {QStringList{"Home"}, QStringList{"Home", "a"}, QStringList{"Home", "a", "b"},
-                                    QStringList{"Home", "a", "b", "c"}}) {
+    for (const QStringList& path : {QStringList{"Home"}, QStringList{"Home", "a"},
+                                    QStringList{"Home", "a", "b"}, QStringList{"Home", "a", "b", "c"}}) {
         EXPECT_TRUE(tree.isExpanded(nodeAt(path))) << path.join(u'/').toStdString();
     }
     const QModelIndex target = nodeAt({"Home", "a", "b", "c", "d"});
@@ -163,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellTreeFallback,
                                            FallbackCase{"home/a/b/", "home/a/b"},
                                            FallbackCase{"home/x/y/take.wav", "home/x/y"},
                                            FallbackCase{"home/Desktop/Projects", "home/Desktop/Projects"},
-                                           FallbackCase{"disk/samples", "disk/samples"}, FallbackCase{"", "/"},
+                                           FallbackCase{"disk/samples", "disk/samples"},
+                                           FallbackCase{"", "/"},
                                            FallbackCase{"/no-such-top-folder/x", "/"}));
 
 TEST_F(ShellTreeTest, AFolderRemovedSinceFallsBackToItsExistingParent) {
@@ -301,8 +300,10 @@ TEST_F(ShellTreeTest, ReachesFoldersHundredsOfLevelsDown) {
 TEST(NormalizeFolderPath, EndsOnAnExistingFolderWithoutTrailingSlash) {
     QTemporaryDir temp;
     makeFolders(temp.path(), {"a/b"});
-    EXPECT_EQ(NormalizeFolderPath(temp.path() + QStringLiteral("/a/b/")), temp.path() + QStringLiteral("/a/b"));
-    EXPECT_EQ(NormalizeFolderPath(temp.path() + QStringLiteral("/a/gone/gone/")), temp.path() + QStringLiteral("/a"));
+    EXPECT_EQ(NormalizeFolderPath(temp.path() + QStringLiteral("/a/b/")),
+              temp.path() + QStringLiteral("/a/b"));
+    EXPECT_EQ(NormalizeFolderPath(temp.path() + QStringLiteral("/a/gone/gone/")),
+              temp.path() + QStringLiteral("/a"));
     EXPECT_EQ(NormalizeFolderPath(QStringLiteral("/")), QStringLiteral("/"));
     EXPECT_EQ(NormalizeFolderPath(QString()), QStringLiteral("/"));
     EXPECT_EQ(NormalizeFolderPath(QStringLiteral("no-such-relative-folder/x")), QStringLiteral("/"));

@@ -1,8 +1,6 @@
-#include "platform/mounts.h"
-
 #include "../qstring_printer.h"
-
 #include "../temp_folders.h"
+#include "platform/mounts.h"
 
 #include <gtest/gtest.h>
 
@@ -55,22 +53,26 @@ class MountKindOf : public ::testing::TestWithParam<KindCase> {};
 TEST_P(MountKindOf, FollowsTypeAndBlockDevice) {
     const FakeBlockDevices devices;
     const KindCase& row = GetParam();
-    EXPECT_EQ(mountKindOf(row.fileSystemType, QString::fromLatin1(row.device), devices.classBlock()), row.kind)
+    EXPECT_EQ(mountKindOf(row.fileSystemType, QString::fromLatin1(row.device), devices.classBlock()),
+              row.kind)
         << row.fileSystemType << " " << row.device;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MountKindOf,
-    ::testing::Values(KindCase{"ext4", "/dev/sda1", MountKind::Fixed}, KindCase{"ext4", "/dev/sda", MountKind::Fixed},
-                      KindCase{"vfat", "/dev/sdb1", MountKind::Removable},
-                      KindCase{"exfat", "/dev/sdc1", MountKind::Removable},
-                      KindCase{"btrfs", "/dev/nvme0n1p2", MountKind::Fixed},
-                      KindCase{"ext4", "/dev/unknown9", MountKind::Fixed},
-                      KindCase{"iso9660", "/dev/sr0", MountKind::CdRom}, KindCase{"udf", "/dev/sdb1", MountKind::CdRom},
-                      KindCase{"ext2", "/dev/sr1", MountKind::CdRom}, KindCase{"nfs4", "server:/export", MountKind::Network},
-                      KindCase{"cifs", "//server/share", MountKind::Network},
-                      KindCase{"fuse.sshfs", "user@host:", MountKind::Network},
-                      KindCase{"tmpfs", "tmpfs", MountKind::RamDisk}, KindCase{"overlay", "overlay", MountKind::Fixed}));
+INSTANTIATE_TEST_SUITE_P(Table, MountKindOf,
+                         ::testing::Values(KindCase{"ext4", "/dev/sda1", MountKind::Fixed},
+                                           KindCase{"ext4", "/dev/sda", MountKind::Fixed},
+                                           KindCase{"vfat", "/dev/sdb1", MountKind::Removable},
+                                           KindCase{"exfat", "/dev/sdc1", MountKind::Removable},
+                                           KindCase{"btrfs", "/dev/nvme0n1p2", MountKind::Fixed},
+                                           KindCase{"ext4", "/dev/unknown9", MountKind::Fixed},
+                                           KindCase{"iso9660", "/dev/sr0", MountKind::CdRom},
+                                           KindCase{"udf", "/dev/sdb1", MountKind::CdRom},
+                                           KindCase{"ext2", "/dev/sr1", MountKind::CdRom},
+                                           KindCase{"nfs4", "server:/export", MountKind::Network},
+                                           KindCase{"cifs", "//server/share", MountKind::Network},
+                                           KindCase{"fuse.sshfs", "user@host:", MountKind::Network},
+                                           KindCase{"tmpfs", "tmpfs", MountKind::RamDisk},
+                                           KindCase{"overlay", "overlay", MountKind::Fixed}));
 
 TEST(LocalMounts, HoldRootAndOnlyFolders) {
     const std::vector<MountInfo> mounts = localMounts();
@@ -98,7 +100,9 @@ TEST(MountHolding, PicksTheLongestMountPointThatHoldsThePath) {
     mounts[0].mountPoint = QStringLiteral("/");
     mounts[1].mountPoint = QStringLiteral("/media/a");
     mounts[2].mountPoint = QStringLiteral("/media/a/b");
-    const auto holder = [&](const char* path) { return mountHolding(mounts, QString::fromLatin1(path))->mountPoint; };
+    const auto holder = [&](const char* path) {
+        return mountHolding(mounts, QString::fromLatin1(path))->mountPoint;
+    };
     EXPECT_EQ(holder("/"), QStringLiteral("/"));
     EXPECT_EQ(holder("/etc"), QStringLiteral("/"));
     EXPECT_EQ(holder("/media/a"), QStringLiteral("/media/a"));

@@ -1,9 +1,7 @@
-#include "platform/shell_namespace.h"
-
 #include "../qstring_printer.h"
-
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
+#include "platform/shell_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +16,8 @@ class ShellNamespaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
-        makeFolders(base(), {"home/Desktop/Projects/beats", "home/Music/loops", "home/.cache/x", "disk/samples",
-                             "net/share/deep", "empty"});
+        makeFolders(base(), {"home/Desktop/Projects/beats", "home/Music/loops", "home/.cache/x",
+                             "disk/samples", "net/share/deep", "empty"});
         makeFiles(base(), {"home/Desktop/notes.txt", "home/Music/kick.wav"});
     }
     QString base() const { return temp_.path(); }
@@ -90,10 +88,12 @@ TEST_P(ShellNamespaceRoute, ParsesThroughTheNearestRootAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShellNamespaceRoute,
-                         ::testing::Values(RouteCase{"home", 1, "Home"}, RouteCase{"home/Music/loops", 3, "Home"},
+                         ::testing::Values(RouteCase{"home", 1, "Home"},
+                                           RouteCase{"home/Music/loops", 3, "Home"},
                                            RouteCase{"home/Desktop", 2, "Home"},
                                            RouteCase{"home/Desktop/Projects/beats", 2, "Projects"},
-                                           RouteCase{"disk", 2, "Computer"}, RouteCase{"disk/samples", 3, "Computer"},
+                                           RouteCase{"disk", 2, "Computer"},
+                                           RouteCase{"disk/samples", 3, "Computer"},
                                            RouteCase{"net/share/deep", 4, "Computer"}));
 
 TEST_F(ShellNamespaceTest, PathsOutsideHomeGoThroughTheRootMount) {
@@ -122,10 +122,12 @@ TEST_F(ShellNamespaceTest, SubfolderTestSeesFoldersLinksAndTheHiddenOption) {
     makeFolders(base(), {"onlyhidden/.secret", "withlink", "onlyfiles"});
     makeFiles(base(), {"onlyfiles/a.wav", "onlyfiles/b.wav"});
     ASSERT_TRUE(QFile::link(base() + QStringLiteral("/disk"), base() + QStringLiteral("/withlink/disk")));
-    ASSERT_TRUE(QFile::link(base() + QStringLiteral("/onlyfiles/a.wav"), base() + QStringLiteral("/onlyfiles/c")));
+    ASSERT_TRUE(
+        QFile::link(base() + QStringLiteral("/onlyfiles/a.wav"), base() + QStringLiteral("/onlyfiles/c")));
     const ShellNamespace shell(roots());
     const auto has = [&](const char* relative, bool hidden) {
-        return shell.mayHaveSubFolders(*shell.parsePath(base() + u'/' + QString::fromLatin1(relative)), hidden);
+        return shell.mayHaveSubFolders(*shell.parsePath(base() + u'/' + QString::fromLatin1(relative)),
+                                       hidden);
     };
     EXPECT_TRUE(has("home", false));
     EXPECT_FALSE(has("empty", false));
@@ -152,8 +154,10 @@ TEST_F(ShellNamespaceTest, NetworkFoldersAreNotProbedForSubfolders) {
 TEST_F(ShellNamespaceTest, SpecialFoldersWithoutCounterpartHaveNoLocation) {
     const ShellNamespace shell(roots());
     EXPECT_EQ(shell.specialFolderLocation(Pidls::PIDL_DESKTOP), ShellItemId());
-    EXPECT_EQ(shell.describe(*shell.specialFolderLocation(Pidls::PIDL_DRIVES)).displayName, QStringLiteral("Computer"));
-    EXPECT_EQ(shell.path(*shell.specialFolderLocation(Pidls::PIDL_DESKTOPDIRECTORY)), home() + QStringLiteral("/Desktop"));
+    EXPECT_EQ(shell.describe(*shell.specialFolderLocation(Pidls::PIDL_DRIVES)).displayName,
+              QStringLiteral("Computer"));
+    EXPECT_EQ(shell.path(*shell.specialFolderLocation(Pidls::PIDL_DESKTOPDIRECTORY)),
+              home() + QStringLiteral("/Desktop"));
     EXPECT_FALSE(shell.specialFolderLocation(Pidls::PIDL_PRINTERS));
     EXPECT_FALSE(shell.specialFolderLocation(Pidls::PIDL_BITBUCKET));
 }
