@@ -67,6 +67,10 @@ struct SetDriveCase {
     int selected;
 };
 
+void PrintTo(const SetDriveCase& row, std::ostream* out) {
+    *out << '"' << row.written << '"';
+}
+
 class DriveComboSetDrive : public DriveComboTest, public ::testing::WithParamInterface<SetDriveCase> {};
 
 TEST_P(DriveComboSetDrive, SelectsByMountPoint) {

@@ -142,6 +142,10 @@ struct FallbackCase {
     const char* selected;
 };
 
+void PrintTo(const FallbackCase& row, std::ostream* out) {
+    *out << '"' << row.written << '"';
+}
+
 class ShellTreeFallback : public ShellTreeTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(ShellTreeFallback, SelectsTheNearestExistingFolder) {

@@ -48,6 +48,10 @@ struct KindCase {
     MountKind kind;
 };
 
+void PrintTo(const KindCase& row, std::ostream* out) {
+    *out << row.fileSystemType << " " << row.device;
+}
+
 class MountKindOf : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(MountKindOf, FollowsTypeAndBlockDevice) {

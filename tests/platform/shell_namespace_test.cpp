@@ -73,6 +73,10 @@ struct RouteCase {
     const char* firstDisplayName;
 };
 
+void PrintTo(const RouteCase& row, std::ostream* out) {
+    *out << row.relativePath;
+}
+
 class ShellNamespaceRoute : public ShellNamespaceTest, public ::testing::WithParamInterface<RouteCase> {};
 
 // Each path goes through its nearest root and comes back as the same path.
