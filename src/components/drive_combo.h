@@ -36,7 +36,7 @@ public:
     // Selects the entry of the mount point; one that no entry has changes nothing.
     void SetDrive(const QString& mountPoint);
     // Reads the mounts again and reselects the entry chosen last.
-    virtual void BuildDriveList();
+    void BuildDriveList();
 
     // A selection by the user fires OnClick, then OnChange, once each.
     std::function<void(DriveCombo& sender)> OnClick;

@@ -60,7 +60,8 @@ ShellTree::ShellTree(ShellNamespace::Roots roots, QWidget* parent)
 }
 
 ShellTree::~ShellTree() {
-    // The view lets go of the model before the model goes.
+    // No change is reported while the tree goes; the view lets go of the model before the model goes.
+    OnChange = nullptr;
     setModel(nullptr);
 }
 
