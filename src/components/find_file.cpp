@@ -24,19 +24,19 @@ int SearchRec::Attr() const {
 
 namespace {
 
-class OpenFolder {
+class FolderDescriptor {
 public:
-    explicit OpenFolder(DIR* dir) : dir_(dir) {}
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder() {
-        if (dir_)
-            ::closedir(dir_);
+    explicit FolderDescriptor(int fd) : fd_(fd) {}
+    FolderDescriptor(const FolderDescriptor&) = delete;
+    FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+    ~FolderDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    DIR* get() const { return dir_; }
+    int get() const { return fd_; }
 
 private:
-    DIR* dir_;
+    int fd_;
 };
 
 bool isDotOrDotDot(const char* name) {
@@ -73,8 +73,8 @@ public:
 
     void scanFolder(const QString& folder) {
         const QString listed = withTrailingSlash(folder);
-        OpenFolder dir(openFolder(listed, true));
-        if (!dir.get())
+        const FolderDescriptor dir(openFolder(listed, true));
+        if (dir.get() < 0)
             return;
         readEntries(dir.get());
         reportMatches(listed);
@@ -86,11 +86,11 @@ public:
         bool isStart = true;
         while (!queue.empty() && !finder_.FAborted) {
             const QString listed = withTrailingSlash(queue.front());
-            OpenFolder dir(openFolder(listed, isStart));
+            const FolderDescriptor dir(openFolder(listed, isStart));
             isStart = false;
-            if (dir.get()) {
+            if (dir.get() >= 0) {
                 readEntries(dir.get());
-                queueSubfolders(::dirfd(dir.get()), listed, queue);
+                queueSubfolders(dir.get(), listed, queue);
                 reportMatches(listed);
             }
             queue.pop_front();
@@ -105,26 +105,29 @@ private:
     };
 
     // The start folder may be a link to a folder; the folders met on the way may not.
-    DIR* openFolder(const QString& folder, bool isStart) {
+    int openFolder(const QString& folder, bool isStart) const {
         if (finder_.FAborted)
-            return nullptr;
+            return -1;
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isStart ? 0 : O_NOFOLLOW);
-        const int fd = ::open(QFile::encodeName(folder).constData(), flags);
-        if (fd < 0)
-            return nullptr;
-        DIR* dir = ::fdopendir(fd);
-        if (!dir)
-            ::close(fd);
-        return dir;
+        return ::open(QFile::encodeName(folder).constData(), flags);
     }
 
-    void readEntries(DIR* dir) {
+    // Reads the entries straight from the kernel, in large blocks: the directory stream of the C
+    // library would cost three more system calls per folder. A read error ends the listing.
+    void readEntries(int fd) {
         entries_.clear();
         names_.clear();
-        while (const struct dirent* entry = ::readdir(dir)) {
-            const std::size_t nameBytes = std::strlen(entry->d_name);
-            entries_.push_back({names_.size(), nameBytes, entry->d_type});
-            names_.append(entry->d_name, nameBytes + 1);
+        for (;;) {
+            const ssize_t bytes = ::getdents64(fd, block_.data(), block_.size());
+            if (bytes <= 0)
+                return;
+            for (ssize_t at = 0; at < bytes;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(block_.data() + at);
+                const std::size_t nameBytes = std::strlen(entry->d_name);
+                entries_.push_back({names_.size(), nameBytes, entry->d_type});
+                names_.append(entry->d_name, nameBytes + 1);
+                at += entry->d_reclen;
+            }
         }
     }
 
@@ -198,6 +201,7 @@ private:
     std::array<FolderIdentity, 3> pseudoFolders_;
     std::vector<Entry> entries_;
     std::string names_;
+    std::vector<char> block_ = std::vector<char>(64 * 1024);
 };
 
 FindFile::FindFile(QObject* owner) : QObject(owner) {}
