@@ -15,10 +15,11 @@ namespace cantrevo {
 
 namespace {
 
+// Formatted as a whole, so that a time zone in the long time form is the moment's own.
 QString dateTimeText(const QDateTime& moment) {
     const QLocale locale;
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(moment.time(), QLocale::LongFormat);
+    return locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                                       locale.timeFormat(QLocale::LongFormat));
 }
 
 } // namespace
