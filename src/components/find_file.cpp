@@ -2,16 +2,15 @@
 
 #include "components/file_pattern.h"
 #include "platform/file_attributes.h"
+#include "platform/file_descriptor.h"
 
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <QFile>
@@ -23,21 +22,6 @@ int SearchRec::Attr() const {
 }
 
 namespace {
-
-class FolderDescriptor {
-public:
-    explicit FolderDescriptor(int fd) : fd_(fd) {}
-    FolderDescriptor(const FolderDescriptor&) = delete;
-    FolderDescriptor& operator=(const FolderDescriptor&) = delete;
-    ~FolderDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -73,8 +57,8 @@ public:
 
     void scanFolder(const QString& folder) {
         const QString listed = withTrailingSlash(folder);
-        const FolderDescriptor dir(openFolder(listed, true));
-        if (dir.get() < 0)
+        const FileDescriptor dir(openFolder(listed, true));
+        if (!dir.valid())
             return;
         readEntries(dir.get());
         reportMatches(listed);
@@ -86,9 +70,9 @@ public:
         bool isStart = true;
         while (!queue.empty() && !finder_.FAborted) {
             const QString listed = withTrailingSlash(queue.front());
-            const FolderDescriptor dir(openFolder(listed, isStart));
+            const FileDescriptor dir(openFolder(listed, isStart));
             isStart = false;
-            if (dir.get() >= 0) {
+            if (dir.valid()) {
                 readEntries(dir.get());
                 queueSubfolders(dir.get(), listed, queue);
                 reportMatches(listed);

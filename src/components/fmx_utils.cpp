@@ -1,6 +1,7 @@
 #include "components/fmx_utils.h"
 
 #include "platform/file_attributes.h"
+#include "platform/file_descriptor.h"
 #include "platform/message_loop.h"
 
 #include <algorithm>
@@ -25,28 +26,6 @@ namespace cantrevo {
 namespace {
 
 constexpr std::size_t copyChunkBytes = 8192;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports the result: a full disk or a network file system may only say so here.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 QString expandFileName(const QString& fileName) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(fileName));
