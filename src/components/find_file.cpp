@@ -185,7 +185,7 @@ private:
     std::array<FolderIdentity, 3> pseudoFolders_;
     std::vector<Entry> entries_;
     std::string names_;
-    std::vector<char> block_ = std::vector<char>(64 * 1024);
+    std::vector<char> block_ = std::vector<char>(std::size_t{64} * 1024);
 };
 
 FindFile::FindFile(QObject* owner) : QObject(owner) {}

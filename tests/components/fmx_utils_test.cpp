@@ -190,6 +190,15 @@ TEST_F(FileHelpers, AFailedWriteIsReportedAndTheDeviceKept) {
     EXPECT_TRUE(QFileInfo::exists(device));
 }
 
+TEST_F(FileHelpers, AFailedReadIsReportedAndThePartialCopyRemoved) {
+    // This process's own memory opens like a file, but reading its first page fails.
+    writeFile(path("copy.wav"), "old content");
+    const std::string message =
+        messageOf<EFReadError>([&] { CopyFileAs("/proc/self/mem", path("copy.wav")); });
+    EXPECT_EQ(message.rfind("Cannot read file /proc/self/mem (", 0), 0u) << message;
+    EXPECT_FALSE(QFileInfo::exists(path("copy.wav")));
+}
+
 TEST_F(FileHelpers, AReadOnlyTargetIsReportedAndNotTruncated) {
     test::setPermissions(dir.path(), 0777);
     writeFile(path("source.wav"), "new content");
