@@ -4,6 +4,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_descriptor.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -117,13 +118,26 @@ private:
 
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.nameOffset; }
 
-    QString qNameOf(const Entry& entry) const {
-        return QString::fromUtf8(nameOf(entry), static_cast<qsizetype>(entry.nameBytes));
+    // folder + the entry's name, built in one allocation for the usual plain ASCII name.
+    QString pathOf(const QString& folder, const Entry& entry) const {
+        const char* name = nameOf(entry);
+        const auto nameBytes = static_cast<qsizetype>(entry.nameBytes);
+        QString path;
+        path.reserve(folder.size() + nameBytes);
+        path.append(folder);
+        if (std::all_of(name, name + nameBytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            path.append(QLatin1String(name, nameBytes));
+        else
+            path.append(QString::fromUtf8(name, nameBytes));
+        return path;
     }
 
+    // The record for the handlers; without handlers only the path is needed.
     SearchRec recordOf(const QString& folder, const Entry& entry) const {
-        SearchRec record{qNameOf(entry), QString()};
-        record.Path = folder + record.Name;
+        SearchRec record;
+        record.Path = pathOf(folder, entry);
+        if (onChangeFolder_ || onFileFound_)
+            record.Name = record.Path.sliced(folder.size());
         return record;
     }
 
