@@ -1,0 +1,184 @@
+// The ALSA device against PCMs of a test-local ALSA configuration: ALSA's own null plugin, which
+// takes data at once, and a card that does not exist. Timing is tested on the null and file
+// devices; here the path through ALSA: open, write, drain, pause, reset, close and the errors.
+#include "platform/sound_device_internal.h"
+#include "sound_test_support.h"
+
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace cantrevo::test {
+namespace {
+
+class AlsaDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        hadConfigPath = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
+        oldConfigPath = qgetenv("ALSA_CONFIG_PATH");
+        useConfig("pcm.!default { type null }\n");
+        chooseSoundDevice("alsa");
+    }
+
+    void TearDown() override {
+        if (handle) {
+            EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
+        }
+        if (hadConfigPath)
+            qputenv("ALSA_CONFIG_PATH", oldConfigPath);
+        else
+            qunsetenv("ALSA_CONFIG_PATH");
+    }
+
+    // ALSA reads its configuration again when the path changes, also within one process.
+    void useConfig(const std::string& text) {
+        const std::string path = dir.filePath(QString("alsa-%1.conf").arg(++configs)).toStdString();
+        std::ofstream(path) << text;
+        qputenv("ALSA_CONFIG_PATH", QByteArray::fromStdString(path));
+    }
+
+    void open() {
+        ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+                  SoundResult::Ok);
+    }
+
+    std::vector<Buffer*> write(int count) {
+        std::vector<Buffer*> written;
+        for (int i = 0; i < count; ++i) {
+            owned.push_back(std::make_unique<Buffer>(20 * 176, static_cast<uint8_t>(owned.size() + 1)));
+            Buffer& buffer = *owned.back();
+            EXPECT_EQ(soundOutPrepareHeader(handle, &buffer.header), SoundResult::Ok);
+            EXPECT_EQ(soundOutWrite(handle, &buffer.header), SoundResult::Ok);
+            written.push_back(&buffer);
+        }
+        return written;
+    }
+
+    uint64_t positionBytes() {
+        SoundPosition position;
+        EXPECT_EQ(soundOutGetPosition(handle, position), SoundResult::Ok);
+        EXPECT_EQ(position.bytes, position.samples * 4);
+        return position.bytes;
+    }
+
+    std::vector<WaveHdr*> doneHeaders() const {
+        std::vector<WaveHdr*> done;
+        for (const Notice& notice : log.notices)
+            if (notice.message == MM_WOM_DONE)
+                done.push_back(notice.header);
+        return done;
+    }
+
+    // 44100 Hz stereo 16-bit: 176.4 bytes per millisecond.
+    const WaveFormatEx format = pcmFormat(44100, 2, 16);
+    QTemporaryDir dir;
+    bool hadConfigPath = false;
+    QByteArray oldConfigPath;
+    int configs = 0;
+    NoticeLog log;
+    std::vector<std::unique_ptr<Buffer>> owned;
+    SoundOutHandle handle = 0;
+};
+
+TEST_F(AlsaDeviceTest, PlaysTheQueueAndDrainsIt) {
+    SoundOutCaps caps;
+    ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    EXPECT_EQ(caps.productName, "ALSA default device") << "the null PCM belongs to no card";
+
+    open();
+    const auto buffers = write(6);
+    ASSERT_TRUE(log.waitFor([&] { return doneHeaders().size() == 6; }));
+    const auto done = doneHeaders();
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        EXPECT_EQ(done[i], &buffers[i]->header) << "buffer " << i;
+        EXPECT_EQ(buffers[i]->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
+    }
+    EXPECT_EQ(positionBytes(), 6u * 20 * 176);
+
+    ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
+    handle = 0;
+    ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_CLOSE) == 1; }));
+    EXPECT_EQ(log.notices.front().message, MM_WOM_OPEN);
+    EXPECT_EQ(log.notices.back().message, MM_WOM_CLOSE);
+    EXPECT_EQ(log.notices.size(), 8u);
+}
+
+TEST_F(AlsaDeviceTest, PausedDeviceTakesNothingUntilRestart) {
+    open();
+    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
+    write(3);
+    waitProcessingEvents(60);
+    EXPECT_TRUE(doneHeaders().empty());
+    EXPECT_EQ(positionBytes(), 0u);
+    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
+    ASSERT_TRUE(log.waitFor([&] { return doneHeaders().size() == 3; }));
+    EXPECT_EQ(positionBytes(), 3u * 20 * 176);
+}
+
+TEST_F(AlsaDeviceTest, ResetHandsBackWhatIsQueued) {
+    open();
+    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
+    const auto buffers = write(4);
+    ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
+    for (const Buffer* buffer : buffers)
+        EXPECT_EQ(buffer->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
+    EXPECT_EQ(positionBytes(), 0u);
+    waitProcessingEvents(20);
+    EXPECT_EQ(doneHeaders().size(), 4u);
+
+    // Playing goes on from position 0 once restarted.
+    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
+    write(2);
+    ASSERT_TRUE(log.waitFor([&] { return doneHeaders().size() == 6; }));
+    EXPECT_EQ(positionBytes(), 2u * 20 * 176);
+}
+
+TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice) {
+    useConfig("pcm.!default { type hw card 7 }\n");
+    EXPECT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+              SoundResult::NoDevice);
+    EXPECT_EQ(handle, 0u);
+    std::string text;
+    ASSERT_EQ(soundOutGetErrorText(SoundResult::NoDevice, text), SoundResult::Ok);
+    EXPECT_EQ(text, "No sound device was found");
+
+    chooseSoundDevice("");
+    EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
+        << soundDeviceStatus();
+    SoundOutCaps caps;
+    ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    EXPECT_EQ(caps.productName, "Null sound device");
+    ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play), SoundResult::Ok);
+}
+
+TEST_F(AlsaDeviceTest, AutomaticChoiceTakesAlsaWhenItOpens) {
+    chooseSoundDevice("");
+    EXPECT_EQ(soundDeviceStatus(), "");
+    SoundOutCaps caps;
+    ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    EXPECT_EQ(caps.productName, "ALSA default device");
+}
+
+TEST(AlsaErrors, BecomeResultsWithClearTexts) {
+    const std::pair<int, SoundResult> rows[] = {
+        {0, SoundResult::Ok},
+        {-EBUSY, SoundResult::InUse},
+        {-ENOENT, SoundResult::NoDevice},
+        {-ENODEV, SoundResult::NoDevice},
+        {-ENXIO, SoundResult::NoDevice},
+        {-ENOMEM, SoundResult::NoMemory},
+        {-EIO, SoundResult::DeviceFailed},
+        {-EBADFD, SoundResult::DeviceFailed},
+    };
+    for (const auto& [alsaError, expected] : rows)
+        EXPECT_EQ(alsaResult(alsaError), expected) << alsaError;
+    std::string text;
+    ASSERT_EQ(soundOutGetErrorText(alsaResult(-EBUSY), text), SoundResult::Ok);
+    EXPECT_EQ(text, "The sound device is in use by another program");
+}
+
+} // namespace
+} // namespace cantrevo::test
