@@ -215,7 +215,7 @@ SoundClock::time_point AlsaDevice::stepPaused(std::unique_lock<std::mutex>& lock
         err = restartErr;
     const auto now = SoundClock::now();
     lock.lock();
-    if (epoch != epoch_)
+    if (closing_ || epoch != epoch_)
         return now;
     if (err < 0) {
         fail(err);
@@ -248,7 +248,7 @@ SoundClock::time_point AlsaDevice::step(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         const int err = restartStream();
         lock.lock();
-        if (err < 0)
+        if (err < 0 && !closing_)
             fail(err);
         return SoundClock::now();
     }
@@ -271,7 +271,8 @@ SoundClock::time_point AlsaDevice::step(std::unique_lock<std::mutex>& lock) {
     const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
     const auto now = SoundClock::now();
     lock.lock();
-    if (epoch != epoch_ || paused_)
+    // Measured for a stream that has since been paused, reset or closed.
+    if (closing_ || epoch != epoch_ || paused_)
         return now;
     if (err < 0) {
         fail(err);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint64_t nanosecondsPerSecond = 1'000'000'000;
 // How long close waits for a device thread before leaving it to end on its own.
-constexpr auto threadEndLimit = std::chrono::seconds(2);
+constexpr auto threadEndLimit = std::chrono::seconds(1);
 // Notices waiting at once without growing the lists: a full ring of the largest size and more.
 constexpr std::size_t noticeReserve = 1024;
 

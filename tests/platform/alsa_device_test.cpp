@@ -5,8 +5,11 @@
 #include "sound_test_support.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -160,6 +163,42 @@ TEST_F(AlsaDeviceTest, AutomaticChoiceTakesAlsaWhenItOpens) {
     SoundOutCaps caps;
     ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
     EXPECT_EQ(caps.productName, "ALSA default device");
+}
+
+// ALSA's file plugin writes into a pipe that nobody reads: once the pipe is full, the device
+// thread hangs inside the plugin's write. Close still completes and hands every buffer back.
+TEST_F(AlsaDeviceTest, CloseCompletesWhileTheDeviceIsStuck) {
+    const std::string fifo = dir.filePath("stuck.fifo").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading first, so that the plugin's open does not wait for a reader.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    useConfig("pcm.!default { type file slave { pcm { type null } } file \"" + fifo + "\" format raw }\n");
+    open();
+    const auto buffers = write(40);
+    waitProcessingEvents(100);
+    ASSERT_LT(doneHeaders().size(), buffers.size()) << "the pipe holds less than was written";
+
+    const auto beforeClose = Clock::now();
+    EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
+    handle = 0;
+    EXPECT_LT(msBetween(beforeClose, Clock::now()), 4000);
+    for (const Buffer* buffer : buffers)
+        EXPECT_EQ(buffer->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
+    ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_CLOSE) == 1; }));
+    EXPECT_EQ(doneHeaders().size(), buffers.size());
+    EXPECT_EQ(log.notices.back().message, MM_WOM_CLOSE);
+
+    // Reading frees the device thread; the pipe ends once the device it left behind is gone.
+    const auto limit = Clock::now() + std::chrono::seconds(10);
+    char sink[4096];
+    ssize_t got = 0;
+    while ((got = ::read(reader, sink, sizeof sink)) != 0 && Clock::now() < limit) {
+        if (got < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, 0) << "the device thread ended and closed the device";
+    ::close(reader);
 }
 
 TEST(AlsaErrors, BecomeResultsWithClearTexts) {
