@@ -27,9 +27,8 @@ protected:
     }
 
     void TearDown() override {
-        if (handle) {
-            EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
-        }
+        if (device.handle)
+            device.close();
         if (hadConfigPath)
             qputenv("ALSA_CONFIG_PATH", oldConfigPath);
         else
@@ -43,37 +42,10 @@ protected:
         qputenv("ALSA_CONFIG_PATH", QByteArray::fromStdString(path));
     }
 
-    void open() {
-        ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
-                  SoundResult::Ok);
-    }
+    void open() { ASSERT_EQ(device.open(format, log.notify()), SoundResult::Ok); }
 
-    std::vector<Buffer*> write(int count) {
-        std::vector<Buffer*> written;
-        for (int i = 0; i < count; ++i) {
-            owned.push_back(std::make_unique<Buffer>(20 * 176, static_cast<uint8_t>(owned.size() + 1)));
-            Buffer& buffer = *owned.back();
-            EXPECT_EQ(soundOutPrepareHeader(handle, &buffer.header), SoundResult::Ok);
-            EXPECT_EQ(soundOutWrite(handle, &buffer.header), SoundResult::Ok);
-            written.push_back(&buffer);
-        }
-        return written;
-    }
-
-    uint64_t positionBytes() {
-        SoundPosition position;
-        EXPECT_EQ(soundOutGetPosition(handle, position), SoundResult::Ok);
-        EXPECT_EQ(position.bytes, position.samples * 4);
-        return position.bytes;
-    }
-
-    std::vector<WaveHdr*> doneHeaders() const {
-        std::vector<WaveHdr*> done;
-        for (const Notice& notice : log.notices)
-            if (notice.message == MM_WOM_DONE)
-                done.push_back(notice.header);
-        return done;
-    }
+    // 20 ms each.
+    std::vector<Buffer*> write(int count) { return device.write(count, 20 * 176); }
 
     // 44100 Hz stereo 16-bit: 176.4 bytes per millisecond.
     const WaveFormatEx format = pcmFormat(44100, 2, 16);
@@ -82,8 +54,7 @@ protected:
     QByteArray oldConfigPath;
     int configs = 0;
     NoticeLog log;
-    std::vector<std::unique_ptr<Buffer>> owned;
-    SoundOutHandle handle = 0;
+    TestDevice device;
 };
 
 TEST_F(AlsaDeviceTest, PlaysTheQueueAndDrainsIt) {
@@ -93,16 +64,15 @@ TEST_F(AlsaDeviceTest, PlaysTheQueueAndDrainsIt) {
 
     open();
     const auto buffers = write(6);
-    ASSERT_TRUE(log.waitFor([&] { return doneHeaders().size() == 6; }));
-    const auto done = doneHeaders();
+    ASSERT_TRUE(log.waitFor([&] { return log.doneHeaders().size() == 6; }));
+    const auto done = log.doneHeaders();
     for (std::size_t i = 0; i < buffers.size(); ++i) {
         EXPECT_EQ(done[i], &buffers[i]->header) << "buffer " << i;
         EXPECT_EQ(buffers[i]->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
     }
-    EXPECT_EQ(positionBytes(), 6u * 20 * 176);
+    EXPECT_EQ(device.positionBytes(), 6u * 20 * 176);
 
-    ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
-    handle = 0;
+    device.close();
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_CLOSE) == 1; }));
     EXPECT_EQ(log.notices.front().message, MM_WOM_OPEN);
     EXPECT_EQ(log.notices.back().message, MM_WOM_CLOSE);
@@ -111,39 +81,39 @@ TEST_F(AlsaDeviceTest, PlaysTheQueueAndDrainsIt) {
 
 TEST_F(AlsaDeviceTest, PausedDeviceTakesNothingUntilRestart) {
     open();
-    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutPause(device.handle), SoundResult::Ok);
     write(3);
     waitProcessingEvents(60);
-    EXPECT_TRUE(doneHeaders().empty());
-    EXPECT_EQ(positionBytes(), 0u);
-    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
-    ASSERT_TRUE(log.waitFor([&] { return doneHeaders().size() == 3; }));
-    EXPECT_EQ(positionBytes(), 3u * 20 * 176);
+    EXPECT_TRUE(log.doneHeaders().empty());
+    EXPECT_EQ(device.positionBytes(), 0u);
+    ASSERT_EQ(soundOutRestart(device.handle), SoundResult::Ok);
+    ASSERT_TRUE(log.waitFor([&] { return log.doneHeaders().size() == 3; }));
+    EXPECT_EQ(device.positionBytes(), 3u * 20 * 176);
 }
 
 TEST_F(AlsaDeviceTest, ResetHandsBackWhatIsQueued) {
     open();
-    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutPause(device.handle), SoundResult::Ok);
     const auto buffers = write(4);
-    ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutReset(device.handle), SoundResult::Ok);
     for (const Buffer* buffer : buffers)
         EXPECT_EQ(buffer->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
-    EXPECT_EQ(positionBytes(), 0u);
+    EXPECT_EQ(device.positionBytes(), 0u);
     waitProcessingEvents(20);
-    EXPECT_EQ(doneHeaders().size(), 4u);
+    EXPECT_EQ(log.doneHeaders().size(), 4u);
 
     // Playing goes on from position 0 once restarted.
-    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutRestart(device.handle), SoundResult::Ok);
     write(2);
-    ASSERT_TRUE(log.waitFor([&] { return doneHeaders().size() == 6; }));
-    EXPECT_EQ(positionBytes(), 2u * 20 * 176);
+    ASSERT_TRUE(log.waitFor([&] { return log.doneHeaders().size() == 6; }));
+    EXPECT_EQ(device.positionBytes(), 2u * 20 * 176);
 }
 
 TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice) {
     useConfig("pcm.!default { type hw card 7 }\n");
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+    EXPECT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::NoDevice);
-    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(device.handle, 0u);
     std::string text;
     ASSERT_EQ(soundOutGetErrorText(SoundResult::NoDevice, text), SoundResult::Ok);
     EXPECT_EQ(text, "No sound device was found");
@@ -154,7 +124,8 @@ TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice
     SoundOutCaps caps;
     ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
     EXPECT_EQ(caps.productName, "Null sound device");
-    ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play), SoundResult::Ok);
+    ASSERT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+              SoundResult::Ok);
 }
 
 TEST_F(AlsaDeviceTest, AutomaticChoiceTakesAlsaWhenItOpens) {
@@ -177,16 +148,15 @@ TEST_F(AlsaDeviceTest, CloseCompletesWhileTheDeviceIsStuck) {
     open();
     const auto buffers = write(40);
     waitProcessingEvents(100);
-    ASSERT_LT(doneHeaders().size(), buffers.size()) << "the pipe holds less than was written";
+    ASSERT_LT(log.doneHeaders().size(), buffers.size()) << "the pipe holds less than was written";
 
     const auto beforeClose = Clock::now();
-    EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
-    handle = 0;
+    device.close();
     EXPECT_LT(msBetween(beforeClose, Clock::now()), 4000);
     for (const Buffer* buffer : buffers)
         EXPECT_EQ(buffer->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_CLOSE) == 1; }));
-    EXPECT_EQ(doneHeaders().size(), buffers.size());
+    EXPECT_EQ(log.doneHeaders().size(), buffers.size());
     EXPECT_EQ(log.notices.back().message, MM_WOM_CLOSE);
 
     // Reading frees the device thread; the pipe ends once the device it left behind is gone.

@@ -67,42 +67,12 @@ protected:
         chooseSoundDevice("file:" + path);
     }
 
-    void TearDown() override {
-        if (handle) {
-            EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
-        }
-    }
-
-    void open(const WaveFormatEx& format) {
-        ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
-                  SoundResult::Ok);
-    }
-
-    Buffer& write(uint32_t bytes) {
-        owned.push_back(std::make_unique<Buffer>(bytes, static_cast<uint8_t>(owned.size() + 1)));
-        Buffer& buffer = *owned.back();
-        EXPECT_EQ(soundOutPrepareHeader(handle, &buffer.header), SoundResult::Ok);
-        EXPECT_EQ(soundOutWrite(handle, &buffer.header), SoundResult::Ok);
-        return buffer;
-    }
-
-    void close() {
-        ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
-        handle = 0;
-    }
-
-    std::vector<uint8_t> allWritten() const {
-        std::vector<uint8_t> bytes;
-        for (const auto& buffer : owned)
-            bytes.insert(bytes.end(), buffer->data.begin(), buffer->data.end());
-        return bytes;
-    }
+    void open(const WaveFormatEx& format) { ASSERT_EQ(device.open(format, log.notify()), SoundResult::Ok); }
 
     QTemporaryDir dir;
     std::string path;
     NoticeLog log;
-    std::vector<std::unique_ptr<Buffer>> owned;
-    SoundOutHandle handle = 0;
+    TestDevice device;
 };
 
 struct FormatCase {
@@ -117,10 +87,9 @@ class FileDeviceFormats : public FileDeviceTest, public ::testing::WithParamInte
 TEST_P(FileDeviceFormats, FileHoldsEveryByteHeard) {
     const FormatCase& row = GetParam();
     open(row.format);
-    for (int i = 0; i < 3; ++i)
-        write(row.bufferBytes);
+    device.write(3, row.bufferBytes);
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_DONE) == 3; }));
-    close();
+    device.close();
 
     const Recording recording = readWave(path);
     EXPECT_EQ(recording.format.wFormatTag, WAVE_FORMAT_PCM);
@@ -129,7 +98,7 @@ TEST_P(FileDeviceFormats, FileHoldsEveryByteHeard) {
     EXPECT_EQ(recording.format.nAvgBytesPerSec, row.format.nAvgBytesPerSec);
     EXPECT_EQ(recording.format.nBlockAlign, row.format.nBlockAlign);
     EXPECT_EQ(recording.format.wBitsPerSample, row.format.wBitsPerSample);
-    EXPECT_EQ(recording.data, allWritten());
+    EXPECT_EQ(recording.data, device.allBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FileDeviceFormats,
@@ -143,19 +112,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, FileDeviceFormats,
 TEST_F(FileDeviceTest, ResetKeepsThePartHeardAndDropsTheRest) {
     const WaveFormatEx format = pcmFormat(8000, 1, 16);
     open(format);
-    write(1600);
-    write(1600);
+    device.write(2, 1600);
     waitProcessingEvents(130);
     SoundPosition before;
-    ASSERT_EQ(soundOutGetPosition(handle, before), SoundResult::Ok);
-    ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutGetPosition(device.handle, before), SoundResult::Ok);
+    ASSERT_EQ(soundOutReset(device.handle), SoundResult::Ok);
     SoundPosition after;
-    ASSERT_EQ(soundOutGetPosition(handle, after), SoundResult::Ok);
+    ASSERT_EQ(soundOutGetPosition(device.handle, after), SoundResult::Ok);
     EXPECT_EQ(after.bytes, 0u);
-    close();
+    device.close();
 
     const Recording recording = readWave(path);
-    const auto written = allWritten();
+    const auto written = device.allBytes();
     // What was heard up to the reset: at least what the position showed just before it.
     EXPECT_GE(recording.data.size(), before.bytes);
     EXPECT_LT(recording.data.size(), before.bytes + 16 * 50);
@@ -166,36 +134,36 @@ TEST_F(FileDeviceTest, ResetKeepsThePartHeardAndDropsTheRest) {
 TEST_F(FileDeviceTest, PausedTimeAddsNothingToTheFile) {
     const WaveFormatEx format = pcmFormat(8000, 1, 8);
     open(format);
-    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
-    write(400);
+    ASSERT_EQ(soundOutPause(device.handle), SoundResult::Ok);
+    device.write(1, 400);
     waitProcessingEvents(80);
-    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutRestart(device.handle), SoundResult::Ok);
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_DONE) == 1; }));
-    close();
-    EXPECT_EQ(readWave(path).data, allWritten());
+    device.close();
+    EXPECT_EQ(readWave(path).data, device.allBytes());
 }
 
 TEST_F(FileDeviceTest, EachOpenWritesAFileOfItsOwn) {
     const WaveFormatEx format = pcmFormat(8000, 1, 8);
     open(format);
-    write(200);
+    device.write(1, 200);
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_DONE) == 1; }));
-    close();
-    owned.clear();
+    device.close();
+    device.owned.clear();
 
     open(format);
-    close();
+    device.close();
     EXPECT_TRUE(readWave(path).data.empty());
 }
 
 TEST_F(FileDeviceTest, FileThatCannotBeCreatedFailsTheOpen) {
     chooseSoundDevice("file:" + dir.filePath("missing/folder/heard.wav").toStdString());
     const WaveFormatEx format = pcmFormat(8000, 1, 8);
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::QueryFormat),
+    EXPECT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::QueryFormat),
               SoundResult::Ok);
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+    EXPECT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::FileFailed);
-    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(device.handle, 0u);
     std::string text;
     ASSERT_EQ(soundOutGetErrorText(SoundResult::FileFailed, text), SoundResult::Ok);
     EXPECT_EQ(text, "The sound file could not be written");

@@ -25,47 +25,13 @@ class PacedDeviceTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        path = dir.filePath("heard.wav").toStdString();
+        const std::string path = dir.filePath("heard.wav").toStdString();
         chooseSoundDevice(GetParam() == "file" ? "file:" + path : GetParam());
     }
 
-    // Closed before the buffers go, which the device may still hold.
-    void TearDown() override {
-        if (handle) {
-            EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
-        }
-    }
-
-    Buffer& buffer(uint32_t bytes) {
-        owned.push_back(std::make_unique<Buffer>(bytes, static_cast<uint8_t>(owned.size() + 1)));
-        return *owned.back();
-    }
-
-    std::vector<Buffer*> buffers(int count, uint32_t bytes) {
-        std::vector<Buffer*> made;
-        for (int i = 0; i < count; ++i)
-            made.push_back(&buffer(bytes));
-        return made;
-    }
-
     void open() {
-        ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
-                  SoundResult::Ok);
-        ASSERT_NE(handle, 0u);
-    }
-
-    void write(Buffer& buffer) {
-        if (!(buffer.header.dwFlags & WHDR_PREPARED)) {
-            ASSERT_EQ(soundOutPrepareHeader(handle, &buffer.header), SoundResult::Ok);
-        }
-        ASSERT_EQ(soundOutWrite(handle, &buffer.header), SoundResult::Ok);
-    }
-
-    uint64_t positionBytes() {
-        SoundPosition position;
-        EXPECT_EQ(soundOutGetPosition(handle, position), SoundResult::Ok);
-        EXPECT_EQ(position.bytes, position.samples * format.nBlockAlign);
-        return position.bytes;
+        ASSERT_EQ(device.open(format, log.notify()), SoundResult::Ok);
+        ASSERT_NE(device.handle, 0u);
     }
 
     // The position must lie between the frames of the shortest and the longest run that the
@@ -73,7 +39,7 @@ protected:
     void expectPositionBetween(uint64_t baseBytes, Clock::time_point runLatest,
                                Clock::time_point runEarliest) {
         const auto before = Clock::now();
-        const uint64_t bytes = positionBytes();
+        const uint64_t bytes = device.positionBytes();
         const auto after = Clock::now();
         EXPECT_GE(bytes, baseBytes + framesBetween(runLatest, before) * format.nBlockAlign);
         EXPECT_LE(bytes, baseBytes + framesBetween(runEarliest, after) * format.nBlockAlign);
@@ -82,10 +48,8 @@ protected:
     std::size_t doneCount() const { return log.count(MM_WOM_DONE); }
 
     QTemporaryDir dir;
-    std::string path;
     NoticeLog log;
-    std::vector<std::unique_ptr<Buffer>> owned;
-    SoundOutHandle handle = 0;
+    TestDevice device;
 };
 
 TEST_P(PacedDeviceTest, OpenNoticeArrivesAsPostedEventOnTheMainThread) {
@@ -94,7 +58,7 @@ TEST_P(PacedDeviceTest, OpenNoticeArrivesAsPostedEventOnTheMainThread) {
     ASSERT_TRUE(log.waitFor([&] { return !log.notices.empty(); }));
     ASSERT_EQ(log.notices.size(), 1u);
     EXPECT_EQ(log.notices[0].message, MM_WOM_OPEN);
-    EXPECT_EQ(log.notices[0].handle, handle);
+    EXPECT_EQ(log.notices[0].handle, device.handle);
     ASSERT_EQ(QCoreApplication::instance()->thread(), QThread::currentThread());
     EXPECT_EQ(log.notices[0].thread, std::this_thread::get_id());
 }
@@ -109,10 +73,8 @@ TEST_P(PacedDeviceTest, QueryOpensNothing) {
 
 TEST_P(PacedDeviceTest, EveryBufferComesBackOnceInOrderWhenHeard) {
     open();
-    auto buffers = this->buffers(5, 40 * bytesPerMs);
     const auto start = Clock::now();
-    for (auto& buffer : buffers)
-        write(*buffer);
+    const auto buffers = device.write(5, 40 * bytesPerMs);
     ASSERT_TRUE(log.waitFor([&] { return doneCount() == buffers.size(); }));
     waitProcessingEvents(30);
 
@@ -120,7 +82,7 @@ TEST_P(PacedDeviceTest, EveryBufferComesBackOnceInOrderWhenHeard) {
     for (const Notice& notice : log.notices) {
         if (notice.message != MM_WOM_DONE)
             continue;
-        EXPECT_EQ(notice.handle, handle);
+        EXPECT_EQ(notice.handle, device.handle);
         EXPECT_EQ(notice.thread, std::this_thread::get_id());
         // Never before its last frame has been heard.
         EXPECT_GE(notice.arrived, start + std::chrono::milliseconds(40 * (done.size() + 1)));
@@ -131,17 +93,17 @@ TEST_P(PacedDeviceTest, EveryBufferComesBackOnceInOrderWhenHeard) {
         EXPECT_EQ(done[i], &buffers[i]->header) << "buffer " << i;
         EXPECT_EQ(buffers[i]->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
     }
-    EXPECT_EQ(positionBytes(), 5 * 40 * bytesPerMs);
+    EXPECT_EQ(device.positionBytes(), 5 * 40 * bytesPerMs);
 }
 
 TEST_P(PacedDeviceTest, PositionFollowsTheWallClock) {
     open();
-    auto buffers = this->buffers(3, 100 * bytesPerMs);
+    auto buffers = device.buffers(3, 100 * bytesPerMs);
     const auto beforeWrite = Clock::now();
-    write(*buffers[0]);
+    device.write(*buffers[0]);
     const auto afterWrite = Clock::now();
-    write(*buffers[1]);
-    write(*buffers[2]);
+    device.write(*buffers[1]);
+    device.write(*buffers[2]);
     for (int i = 0; i < 5; ++i) {
         waitProcessingEvents(40);
         expectPositionBetween(0, afterWrite, beforeWrite);
@@ -150,53 +112,49 @@ TEST_P(PacedDeviceTest, PositionFollowsTheWallClock) {
 
 TEST_P(PacedDeviceTest, PauseStopsTheClockAndRestartResumesIt) {
     open();
-    auto buffers = this->buffers(2, 100 * bytesPerMs);
-    for (auto& buffer : buffers)
-        write(*buffer);
+    const auto buffers = device.write(2, 100 * bytesPerMs);
     waitProcessingEvents(50);
-    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
-    const uint64_t pausedAt = positionBytes();
+    ASSERT_EQ(soundOutPause(device.handle), SoundResult::Ok);
+    const uint64_t pausedAt = device.positionBytes();
     EXPECT_GT(pausedAt, 0u);
     EXPECT_LT(pausedAt, 100 * bytesPerMs);
 
     waitProcessingEvents(120);
-    EXPECT_EQ(positionBytes(), pausedAt);
+    EXPECT_EQ(device.positionBytes(), pausedAt);
     EXPECT_EQ(doneCount(), 0u) << "nothing is heard while paused";
-    EXPECT_EQ(soundOutPause(handle), SoundResult::Ok) << "a second pause changes nothing";
+    EXPECT_EQ(soundOutPause(device.handle), SoundResult::Ok) << "a second pause changes nothing";
 
     const auto beforeRestart = Clock::now();
-    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutRestart(device.handle), SoundResult::Ok);
     const auto afterRestart = Clock::now();
     waitProcessingEvents(30);
     expectPositionBetween(pausedAt, afterRestart, beforeRestart);
     ASSERT_TRUE(log.waitFor([&] { return doneCount() == 2; }));
-    EXPECT_EQ(positionBytes(), 200 * bytesPerMs);
+    EXPECT_EQ(device.positionBytes(), 200 * bytesPerMs);
 }
 
 TEST_P(PacedDeviceTest, WritesWhilePausedWaitForRestart) {
     open();
-    ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
-    write(buffer(30 * bytesPerMs));
+    ASSERT_EQ(soundOutPause(device.handle), SoundResult::Ok);
+    device.write(device.buffer(30 * bytesPerMs));
     waitProcessingEvents(60);
-    EXPECT_EQ(positionBytes(), 0u);
+    EXPECT_EQ(device.positionBytes(), 0u);
     EXPECT_EQ(doneCount(), 0u);
-    ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutRestart(device.handle), SoundResult::Ok);
     ASSERT_TRUE(log.waitFor([&] { return doneCount() == 1; }));
 }
 
 TEST_P(PacedDeviceTest, ResetHandsEveryQueuedBufferBackAtOnce) {
     open();
-    auto buffers = this->buffers(4, 100 * bytesPerMs);
-    for (auto& buffer : buffers)
-        write(*buffer);
+    const auto buffers = device.write(4, 100 * bytesPerMs);
     waitProcessingEvents(50);
     ASSERT_EQ(doneCount(), 0u);
 
-    ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
+    ASSERT_EQ(soundOutReset(device.handle), SoundResult::Ok);
     // Back before reset returns: done, out of the queue, and the position starts again.
     for (auto& buffer : buffers)
         EXPECT_EQ(buffer->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
-    EXPECT_EQ(positionBytes(), 0u);
+    EXPECT_EQ(device.positionBytes(), 0u);
 
     waitProcessingEvents(20);
     ASSERT_EQ(doneCount(), 4u);
@@ -209,13 +167,12 @@ TEST_P(PacedDeviceTest, ResetHandsEveryQueuedBufferBackAtOnce) {
 
     // The device plays on after a reset, from position 0.
     const auto beforeWrite = Clock::now();
-    write(*buffers[0]);
+    device.write(*buffers[0]);
     const auto afterWrite = Clock::now();
     waitProcessingEvents(30);
     expectPositionBetween(0, afterWrite, beforeWrite);
 
-    ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
-    handle = 0;
+    device.close();
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_CLOSE) == 1; }));
     EXPECT_EQ(doneCount(), 5u);
     EXPECT_EQ(log.notices.back().message, MM_WOM_CLOSE);
@@ -223,12 +180,9 @@ TEST_P(PacedDeviceTest, ResetHandsEveryQueuedBufferBackAtOnce) {
 
 TEST_P(PacedDeviceTest, CloseHandsQueuedBuffersBackBeforeTheCloseNotice) {
     open();
-    auto buffers = this->buffers(3, 100 * bytesPerMs);
-    for (auto& buffer : buffers)
-        write(*buffer);
-    const SoundOutHandle closed = handle;
-    ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
-    handle = 0;
+    const auto buffers = device.write(3, 100 * bytesPerMs);
+    const SoundOutHandle closed = device.handle;
+    device.close();
     for (auto& buffer : buffers)
         EXPECT_EQ(buffer->header.dwFlags, WHDR_DONE | WHDR_PREPARED);
     ASSERT_TRUE(log.waitFor([&] { return log.count(MM_WOM_CLOSE) == 1; }));
@@ -246,15 +200,15 @@ TEST_P(PacedDeviceTest, CloseHandsQueuedBuffersBackBeforeTheCloseNotice) {
 
 TEST_P(PacedDeviceTest, ClockStandsStillWhenItRunsDryAndGoesOnWithNewData) {
     open();
-    Buffer& first = buffer(30 * bytesPerMs);
-    Buffer& second = buffer(100 * bytesPerMs);
-    write(first);
+    Buffer& first = device.buffer(30 * bytesPerMs);
+    Buffer& second = device.buffer(100 * bytesPerMs);
+    device.write(first);
     ASSERT_TRUE(log.waitFor([&] { return doneCount() == 1; }));
     waitProcessingEvents(50);
-    EXPECT_EQ(positionBytes(), 30 * bytesPerMs);
+    EXPECT_EQ(device.positionBytes(), 30 * bytesPerMs);
 
     const auto beforeWrite = Clock::now();
-    write(second);
+    device.write(second);
     const auto afterWrite = Clock::now();
     waitProcessingEvents(40);
     expectPositionBetween(30 * bytesPerMs, afterWrite, beforeWrite);
@@ -262,20 +216,20 @@ TEST_P(PacedDeviceTest, ClockStandsStillWhenItRunsDryAndGoesOnWithNewData) {
 
 TEST_P(PacedDeviceTest, RefusesWritesThatBreakTheRules) {
     open();
-    WaveHdr& header = buffer(10 * bytesPerMs).header;
-    EXPECT_EQ(soundOutWrite(handle, &header), SoundResult::Unprepared);
-    ASSERT_EQ(soundOutPrepareHeader(handle, &header), SoundResult::Ok);
-    ASSERT_EQ(soundOutWrite(handle, &header), SoundResult::Ok);
-    EXPECT_EQ(soundOutWrite(handle, &header), SoundResult::StillPlaying);
-    EXPECT_EQ(soundOutUnprepareHeader(handle, &header), SoundResult::StillPlaying);
+    WaveHdr& header = device.buffer(10 * bytesPerMs).header;
+    EXPECT_EQ(soundOutWrite(device.handle, &header), SoundResult::Unprepared);
+    ASSERT_EQ(soundOutPrepareHeader(device.handle, &header), SoundResult::Ok);
+    ASSERT_EQ(soundOutWrite(device.handle, &header), SoundResult::Ok);
+    EXPECT_EQ(soundOutWrite(device.handle, &header), SoundResult::StillPlaying);
+    EXPECT_EQ(soundOutUnprepareHeader(device.handle, &header), SoundResult::StillPlaying);
 
-    Buffer& partFrame = buffer(3);
-    ASSERT_EQ(soundOutPrepareHeader(handle, &partFrame.header), SoundResult::Ok);
-    EXPECT_EQ(soundOutWrite(handle, &partFrame.header), SoundResult::InvalidParam);
-    EXPECT_EQ(soundOutWrite(handle, nullptr), SoundResult::InvalidParam);
+    Buffer& partFrame = device.buffer(3);
+    ASSERT_EQ(soundOutPrepareHeader(device.handle, &partFrame.header), SoundResult::Ok);
+    EXPECT_EQ(soundOutWrite(device.handle, &partFrame.header), SoundResult::InvalidParam);
+    EXPECT_EQ(soundOutWrite(device.handle, nullptr), SoundResult::InvalidParam);
 
     ASSERT_TRUE(log.waitFor([&] { return doneCount() == 1; }));
-    EXPECT_EQ(soundOutUnprepareHeader(handle, &header), SoundResult::Ok);
+    EXPECT_EQ(soundOutUnprepareHeader(device.handle, &header), SoundResult::Ok);
     EXPECT_EQ(header.dwFlags, WHDR_DONE);
 }
 
@@ -295,10 +249,10 @@ TEST_P(PacedDeviceTest, EveryCallRefusesAHandleThatIsNotOpen) {
 
 TEST_P(PacedDeviceTest, HandlesAreNeverUsedTwice) {
     open();
-    const SoundOutHandle first = handle;
-    ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
+    const SoundOutHandle first = device.handle;
+    device.close();
     open();
-    EXPECT_NE(handle, first);
+    EXPECT_NE(device.handle, first);
 }
 
 // Notices through a callback: on the device thread, in order, and the callback may queue the
@@ -313,7 +267,7 @@ TEST_P(PacedDeviceTest, CallbackNoticesRunOnTheDeviceThreadInOrder) {
         SoundResult closeInside = SoundResult::Ok;
         int refills = 0;
     } record;
-    auto buffers = this->buffers(2, 20 * bytesPerMs);
+    auto buffers = device.buffers(2, 20 * bytesPerMs);
     SoundNotify notify;
     notify.callback = [&](const WindowMessage& message) {
         std::lock_guard lock(record.mutex);
@@ -332,15 +286,14 @@ TEST_P(PacedDeviceTest, CallbackNoticesRunOnTheDeviceThreadInOrder) {
             EXPECT_EQ(soundOutWrite(message.param1, header), SoundResult::Ok);
         }
     };
-    ASSERT_EQ(soundOutOpen(&handle, MapperId, &format, notify, SoundOpenMode::Play), SoundResult::Ok);
+    ASSERT_EQ(device.open(format, notify), SoundResult::Ok);
     for (auto& buffer : buffers)
-        write(*buffer);
+        device.write(*buffer);
     ASSERT_TRUE(log.waitFor([&] {
         std::lock_guard lock(record.mutex);
         return record.done.size() == 6;
     }));
-    ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
-    handle = 0;
+    device.close();
 
     std::lock_guard lock(record.mutex);
     ASSERT_EQ(record.messages.size(), 8u);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -57,6 +58,15 @@ public:
     SoundNotify notify() { return SoundNotify{&window_, {}}; }
     HiddenWindow& window() { return window_; }
 
+    std::vector<WaveHdr*> doneHeaders() const {
+        std::vector<WaveHdr*> done;
+        for (const Notice& notice : notices) {
+            if (notice.message == MM_WOM_DONE)
+                done.push_back(notice.header);
+        }
+        return done;
+    }
+
     std::size_t count(uint32_t message) const {
         std::size_t n = 0;
         for (const Notice& notice : notices)
@@ -79,6 +89,78 @@ public:
 
 private:
     HiddenWindow window_;
+};
+
+// A device opened by a test and the buffers written to it. The device is closed before the
+// buffers are freed, since it may still hold them.
+class TestDevice {
+public:
+    TestDevice() = default;
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
+    ~TestDevice() {
+        if (handle) {
+            EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
+        }
+    }
+
+    SoundResult open(const WaveFormatEx& format, const SoundNotify& notify) {
+        bytesPerFrame_ = format.nBlockAlign;
+        return soundOutOpen(&handle, MapperId, &format, notify, SoundOpenMode::Play);
+    }
+
+    void close() {
+        ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
+        handle = 0;
+    }
+
+    Buffer& buffer(uint32_t bytes) {
+        owned.push_back(std::make_unique<Buffer>(bytes, static_cast<uint8_t>(owned.size() + 1)));
+        return *owned.back();
+    }
+
+    std::vector<Buffer*> buffers(int count, uint32_t bytes) {
+        std::vector<Buffer*> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(&buffer(bytes));
+        return made;
+    }
+
+    // Prepares the buffer unless it is prepared, and queues it.
+    void write(Buffer& buffer) {
+        if (!(buffer.header.dwFlags & WHDR_PREPARED)) {
+            ASSERT_EQ(soundOutPrepareHeader(handle, &buffer.header), SoundResult::Ok);
+        }
+        ASSERT_EQ(soundOutWrite(handle, &buffer.header), SoundResult::Ok);
+    }
+
+    std::vector<Buffer*> write(int count, uint32_t bytes) {
+        const auto made = buffers(count, bytes);
+        for (Buffer* buffer : made)
+            write(*buffer);
+        return made;
+    }
+
+    uint64_t positionBytes() {
+        SoundPosition position;
+        EXPECT_EQ(soundOutGetPosition(handle, position), SoundResult::Ok);
+        EXPECT_EQ(position.bytes, position.samples * bytesPerFrame_);
+        return position.bytes;
+    }
+
+    // Every byte of every buffer, in the order they were made.
+    std::vector<uint8_t> allBytes() const {
+        std::vector<uint8_t> bytes;
+        for (const auto& buffer : owned)
+            bytes.insert(bytes.end(), buffer->data.begin(), buffer->data.end());
+        return bytes;
+    }
+
+    SoundOutHandle handle = 0;
+    std::vector<std::unique_ptr<Buffer>> owned;
+
+private:
+    uint32_t bytesPerFrame_ = 1;
 };
 
 inline long msBetween(Clock::time_point from, Clock::time_point to) {
