@@ -64,7 +64,7 @@ const DeviceChoice& currentChoice() {
 }
 
 bool validDevice(int32_t deviceId, const DeviceChoice& chosen) {
-    return chosen.kind != DeviceKind::None && (deviceId == MapperId || deviceId == 0);
+    return chosen.kind != DeviceKind::None && (deviceId == SoundMapperId || deviceId == 0);
 }
 
 std::shared_ptr<SoundOutDevice> findDevice(SoundOutHandle handle) {
@@ -75,7 +75,7 @@ std::shared_ptr<SoundOutDevice> findDevice(SoundOutHandle handle) {
 
 // The converter that lets the mapper play a format other than PCM, if one can be had.
 std::unique_ptr<SoundFormatConverter> converterFor(int32_t deviceId, const WaveFormatEx& format) {
-    if (deviceId != MapperId || !converterFactory)
+    if (deviceId != SoundMapperId || !converterFactory)
         return nullptr;
     auto converter = converterFactory(format);
     if (converter && !isPlayablePcm(converter->pcmFormat()))

@@ -16,9 +16,9 @@
 
 namespace cantrevo {
 
-// Device numbers: 0 .. soundOutGetNumDevs() - 1, or MapperId for the default device.
-constexpr int32_t MapperId = -1;
-constexpr int32_t badDeviceId = -2;
+// Device numbers: 0 .. soundOutGetNumDevs() - 1, or SoundMapperId (-1, as the audio layer's
+// MapperId) for the default device, which alone plays formats other than PCM, through a converter.
+constexpr int32_t SoundMapperId = -1;
 
 enum class SoundResult : uint32_t {
     Ok = 0,

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(AlsaDeviceTest, PlaysTheQueueAndDrainsIt) {
     SoundOutCaps caps;
-    ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
     EXPECT_EQ(caps.productName, "ALSA default device") << "the null PCM belongs to no card";
 
     open();
@@ -111,7 +111,7 @@ TEST_F(AlsaDeviceTest, ResetHandsBackWhatIsQueued) {
 
 TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice) {
     useConfig("pcm.!default { type hw card 7 }\n");
-    EXPECT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+    EXPECT_EQ(soundOutOpen(&device.handle, SoundMapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::NoDevice);
     EXPECT_EQ(device.handle, 0u);
     std::string text;
@@ -122,9 +122,9 @@ TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice
     EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
         << soundDeviceStatus();
     SoundOutCaps caps;
-    ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
     EXPECT_EQ(caps.productName, "Null sound device");
-    ASSERT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+    ASSERT_EQ(soundOutOpen(&device.handle, SoundMapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::Ok);
 }
 
@@ -132,7 +132,7 @@ TEST_F(AlsaDeviceTest, AutomaticChoiceTakesAlsaWhenItOpens) {
     chooseSoundDevice("");
     EXPECT_EQ(soundDeviceStatus(), "");
     SoundOutCaps caps;
-    ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
     EXPECT_EQ(caps.productName, "ALSA default device");
 }
 

@@ -159,9 +159,9 @@ TEST_F(FileDeviceTest, EachOpenWritesAFileOfItsOwn) {
 TEST_F(FileDeviceTest, FileThatCannotBeCreatedFailsTheOpen) {
     chooseSoundDevice("file:" + dir.filePath("missing/folder/heard.wav").toStdString());
     const WaveFormatEx format = pcmFormat(8000, 1, 8);
-    EXPECT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::QueryFormat),
+    EXPECT_EQ(soundOutOpen(&device.handle, SoundMapperId, &format, log.notify(), SoundOpenMode::QueryFormat),
               SoundResult::Ok);
-    EXPECT_EQ(soundOutOpen(&device.handle, MapperId, &format, log.notify(), SoundOpenMode::Play),
+    EXPECT_EQ(soundOutOpen(&device.handle, SoundMapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::FileFailed);
     EXPECT_EQ(device.handle, 0u);
     std::string text;

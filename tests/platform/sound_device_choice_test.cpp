@@ -24,13 +24,13 @@ TEST_P(DeviceChoice, GivesDevicesNameAndStatus) {
     EXPECT_EQ(soundOutGetNumDevs(), row.devices);
     SoundOutCaps caps;
     if (row.devices == 0) {
-        EXPECT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::BadDeviceId);
+        EXPECT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::BadDeviceId);
         const WaveFormatEx format = pcmFormat(44100, 2, 16);
         SoundOutHandle handle = 0;
-        EXPECT_EQ(soundOutOpen(&handle, MapperId, &format, {}, SoundOpenMode::QueryFormat),
+        EXPECT_EQ(soundOutOpen(&handle, SoundMapperId, &format, {}, SoundOpenMode::QueryFormat),
                   SoundResult::BadDeviceId);
     } else {
-        ASSERT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+        ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
         EXPECT_EQ(caps.productName, row.productName);
         EXPECT_EQ(caps.dwFormats, 0x0FFFu);
     }
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, DeviceChoice,
 TEST(DeviceNumbers, MapperAndZeroNameTheOneDevice) {
     chooseSoundDevice("null");
     SoundOutCaps caps;
-    EXPECT_EQ(soundOutGetDevCaps(MapperId, caps), SoundResult::Ok);
+    EXPECT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
     EXPECT_EQ(soundOutGetDevCaps(0, caps), SoundResult::Ok);
-    for (const int32_t id : {1, 5, badDeviceId, -3}) {
+    for (const int32_t id : {1, 5, -2, -3}) {
         EXPECT_EQ(soundOutGetDevCaps(id, caps), SoundResult::BadDeviceId) << id;
         const WaveFormatEx format = pcmFormat(44100, 2, 16);
         SoundOutHandle handle = 0;
@@ -92,7 +92,7 @@ class FormatQuery : public ::testing::TestWithParam<QueryCase> {};
 TEST_P(FormatQuery, AnswersWhetherTheDeviceCanPlayIt) {
     chooseSoundDevice("null");
     SoundOutHandle handle = 0;
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &GetParam().format, {}, SoundOpenMode::QueryFormat),
+    EXPECT_EQ(soundOutOpen(&handle, SoundMapperId, &GetParam().format, {}, SoundOpenMode::QueryFormat),
               GetParam().expected);
     EXPECT_EQ(handle, 0u);
 }
@@ -118,10 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormatQuery, NeedsAFormat) {
     chooseSoundDevice("null");
     SoundOutHandle handle = 0;
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, nullptr, {}, SoundOpenMode::QueryFormat),
+    EXPECT_EQ(soundOutOpen(&handle, SoundMapperId, nullptr, {}, SoundOpenMode::QueryFormat),
               SoundResult::InvalidParam);
     const WaveFormatEx format = pcmFormat(8000, 1, 8);
-    EXPECT_EQ(soundOutOpen(nullptr, MapperId, &format, {}, SoundOpenMode::Play), SoundResult::InvalidParam);
+    EXPECT_EQ(soundOutOpen(nullptr, SoundMapperId, &format, {}, SoundOpenMode::Play),
+              SoundResult::InvalidParam);
 }
 
 TEST(ErrorText, EveryResultHasItsText) {
@@ -184,13 +185,13 @@ protected:
 TEST_F(ConverterSeam, MapperAnswersYesWhenAConverterExists) {
     chooseSoundDevice("null");
     SoundOutHandle handle = 0;
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &source, {}, SoundOpenMode::QueryFormat), SoundResult::Ok);
+    EXPECT_EQ(soundOutOpen(&handle, SoundMapperId, &source, {}, SoundOpenMode::QueryFormat), SoundResult::Ok);
     EXPECT_EQ(soundOutOpen(&handle, 0, &source, {}, SoundOpenMode::QueryFormat), SoundResult::BadFormat);
     const WaveFormatEx adpcm = withTag(pcmFormat(22050, 1, 4), WAVE_FORMAT_ADPCM);
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &adpcm, {}, SoundOpenMode::QueryFormat),
+    EXPECT_EQ(soundOutOpen(&handle, SoundMapperId, &adpcm, {}, SoundOpenMode::QueryFormat),
               SoundResult::BadFormat);
     setSoundConverterFactory({});
-    EXPECT_EQ(soundOutOpen(&handle, MapperId, &source, {}, SoundOpenMode::QueryFormat),
+    EXPECT_EQ(soundOutOpen(&handle, SoundMapperId, &source, {}, SoundOpenMode::QueryFormat),
               SoundResult::BadFormat);
 }
 
@@ -201,7 +202,8 @@ TEST_F(ConverterSeam, MapperPlaysTheConvertedBytes) {
     chooseSoundDevice("file:" + path);
     NoticeLog log;
     SoundOutHandle handle = 0;
-    ASSERT_EQ(soundOutOpen(&handle, MapperId, &source, log.notify(), SoundOpenMode::Play), SoundResult::Ok);
+    ASSERT_EQ(soundOutOpen(&handle, SoundMapperId, &source, log.notify(), SoundOpenMode::Play),
+              SoundResult::Ok);
     Buffer first(400, 1);
     Buffer second(400, 2);
     for (Buffer* buffer : {&first, &second}) {

@@ -106,7 +106,7 @@ public:
 
     SoundResult open(const WaveFormatEx& format, const SoundNotify& notify) {
         bytesPerFrame_ = format.nBlockAlign;
-        return soundOutOpen(&handle, MapperId, &format, notify, SoundOpenMode::Play);
+        return soundOutOpen(&handle, SoundMapperId, &format, notify, SoundOpenMode::Play);
     }
 
     void close() {
