@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QRegularExpression>
 
 namespace cantrevo {
 
@@ -65,23 +66,86 @@ MountKind mountKindOf(const QByteArray& fileSystemType, const QString& device, c
     return MountKind::Fixed;
 }
 
-static MountInfo mountOf(const QStorageInfo& volume) {
-    MountInfo mount;
-    mount.mountPoint = QDir::cleanPath(volume.rootPath());
-    mount.label = volume.name();
-    mount.device = QString::fromLocal8Bit(volume.device());
-    mount.fileSystemType = volume.fileSystemType();
-    mount.kind = mountKindOf(mount.fileSystemType, mount.device);
-    return mount;
+namespace {
+
+// Mount points of the kernel's own file systems, which are no drives.
+bool isSystemMountPoint(const QString& mountPoint) {
+    for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
+        if (pathLiesIn(mountPoint, QLatin1String(system)))
+            return !pathLiesIn(mountPoint, QStringLiteral("/run/media"));
+    }
+    return false;
 }
 
-std::vector<MountInfo> localMounts() {
+bool isPseudoType(const QByteArray& type) {
+    static const std::array<const char*, 20> pseudoTypes = {
+        "proc",     "sysfs",   "devtmpfs",    "devpts",     "cgroup", "cgroup2",   "pstore",
+        "bpf",      "tracefs", "debugfs",     "securityfs", "mqueue", "hugetlbfs", "fusectl",
+        "configfs", "autofs",  "binfmt_misc", "efivarfs",   "nsfs",   "rpc_pipefs"};
+    return std::any_of(pseudoTypes.begin(), pseudoTypes.end(),
+                       [&](const char* pseudo) { return type == pseudo; });
+}
+
+// The kernel writes blanks, tabs, newlines and backslashes of mount points as \ooo octal escapes.
+QString unescapeOctal(const QByteArray& field) {
+    QByteArray text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        bool isOctal = false;
+        const int code = field[i] == '\\' ? field.mid(i + 1, 3).toInt(&isOctal, 8) : 0;
+        if (isOctal && i + 3 < field.size()) {
+            text.append(char(code));
+            i += 3;
+        } else {
+            text.append(field[i]);
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+// Device node -> volume label, from the links the device manager keeps for labelled volumes. Link names
+// write unusual characters as \xHH escapes.
+std::map<QString, QString> volumeLabels(const QString& byLabelFolder) {
+    std::map<QString, QString> labels;
+    const QDir folder(byLabelFolder);
+    static const QRegularExpression hexEscape(QStringLiteral("\\\\x([0-9a-fA-F]{2})"));
+    for (const QFileInfo& link : folder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        QString label = link.fileName();
+        for (auto match = hexEscape.match(label); match.hasMatch(); match = hexEscape.match(label))
+            label.replace(match.capturedStart(), match.capturedLength(),
+                          QChar(match.captured(1).toInt(nullptr, 16)));
+        labels[link.canonicalFilePath()] = label;
+    }
+    return labels;
+}
+
+} // namespace
+
+std::vector<MountInfo> parseMountTable(const QByteArray& mountInfo, const QString& byLabelFolder) {
+    const std::map<QString, QString> labels = volumeLabels(byLabelFolder);
     std::vector<MountInfo> mounts;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        // Bind mounts of single files are no drives.
-        if (!volume.isValid() || !QFileInfo(volume.rootPath()).isDir())
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 5 || separator < 5 || separator + 2 >= fields.size())
             continue;
-        MountInfo mount = mountOf(volume);
+        MountInfo mount;
+        mount.mountPoint = QDir::cleanPath(unescapeOctal(fields[4]));
+        mount.fileSystemType = fields[separator + 1];
+        mount.device = unescapeOctal(fields[separator + 2]);
+        if (isPseudoType(mount.fileSystemType) || isSystemMountPoint(mount.mountPoint))
+            continue;
+        mount.kind = mountKindOf(mount.fileSystemType, mount.device);
+        // A network mount is never touched for listing, so a dead server cannot hold up the caller; a
+        // local bind mount of a single file is no drive.
+        if (mount.kind != MountKind::Network && !QFileInfo(mount.mountPoint).isDir())
+            continue;
+        if (mount.device.startsWith(u'/')) {
+            const auto label = labels.find(QFileInfo(mount.device).canonicalFilePath());
+            if (label != labels.end())
+                mount.label = label->second;
+        }
         // A later mount on the same point hides the earlier one.
         auto same = std::find_if(mounts.begin(), mounts.end(), [&](const MountInfo& known) {
             return known.mountPoint == mount.mountPoint;
@@ -91,11 +155,20 @@ std::vector<MountInfo> localMounts() {
         else
             *same = std::move(mount);
     }
-    if (std::none_of(mounts.begin(), mounts.end(), [](const MountInfo& m) { return m.mountPoint == u"/"; }))
-        mounts.push_back(mountOf(QStorageInfo::root()));
+    if (std::none_of(mounts.begin(), mounts.end(), [](const MountInfo& m) { return m.mountPoint == u"/"; })) {
+        MountInfo root;
+        root.mountPoint = QStringLiteral("/");
+        mounts.push_back(std::move(root));
+    }
     std::sort(mounts.begin(), mounts.end(),
               [](const MountInfo& a, const MountInfo& b) { return a.mountPoint < b.mountPoint; });
     return mounts;
+}
+
+std::vector<MountInfo> localMounts() {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    const QByteArray text = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    return parseMountTable(text, QStringLiteral("/dev/disk/by-label"));
 }
 
 bool pathLiesIn(const QString& path, const QString& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 // The mounted file systems that the desktop offers as drives, with their label and kind.
-// Any thread; listing asks every mount for its size, so a hung network mount can delay it.
+// Any thread. Listing reads the kernel's mount table and never touches a network mount, so a dead
+// server cannot hold it up.
 
 #include <vector>
 
@@ -24,6 +25,10 @@ struct MountInfo {
 
 // The mounted file systems with a folder as mount point, sorted by mount point; "/" is always among them.
 std::vector<MountInfo> localMounts();
+
+// The drives in a mount table of the kernel's mountinfo form, labels taken from a folder of links named
+// after the labels and pointing at the devices (normally /dev/disk/by-label).
+std::vector<MountInfo> parseMountTable(const QByteArray& mountInfo, const QString& byLabelFolder);
 
 // Kind of a file system from its type and its block device. sysClassBlock is the folder that holds one
 // entry per block device (normally /sys/class/block), whose removable flag and bus tell removable disks.

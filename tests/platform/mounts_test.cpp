@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -115,6 +116,44 @@ TEST(MountHolding, PicksTheLongestMountPointThatHoldsThePath) {
     EXPECT_EQ(holder("/media/a/b/c"), QStringLiteral("/media/a/b"));
     EXPECT_EQ(mountHolding(mounts, QStringLiteral("relative/path")), nullptr);
     EXPECT_EQ(mountHolding({}, QStringLiteral("/etc")), nullptr);
+}
+
+TEST(ParseMountTable, KeepsDrivesAndSkipsSystemMounts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString spaced = dir.path() + QStringLiteral("/my samples");
+    ASSERT_TRUE(QDir().mkpath(spaced));
+    const QString device = dir.path() + QStringLiteral("/sdz1");
+    QFile(device).open(QIODevice::WriteOnly);
+    const QString labels = dir.path() + QStringLiteral("/by-label");
+    ASSERT_TRUE(QDir().mkpath(labels));
+    ASSERT_TRUE(QFile::link(device, labels + QStringLiteral("/Field\\x20Recordings")));
+    const QString file = dir.path() + QStringLiteral("/hosts");
+    QFile(file).open(QIODevice::WriteOnly);
+
+    const QByteArray escapedSpaced = QString(spaced).replace(u' ', QStringLiteral("\\040")).toUtf8();
+    const QByteArray table = "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+                             "26 24 0:24 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+                             "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                             "29 28 8:1 / " +
+                             escapedSpaced + " rw shared:1 master:2 - ext4 " + device.toUtf8() +
+                             " rw\n"
+                             "30 28 0:50 / /net/never-answers rw - nfs4 server:/export rw\n"
+                             "31 28 254:0 /etc/hosts " +
+                             file.toUtf8() +
+                             " rw - ext4 /dev/vda rw\n"
+                             "broken line\n";
+
+    const std::vector<MountInfo> mounts = parseMountTable(table, labels);
+    std::vector<QString> points;
+    for (const MountInfo& mount : mounts)
+        points.push_back(mount.mountPoint);
+    ASSERT_EQ(points,
+              (std::vector<QString>{QStringLiteral("/"), QStringLiteral("/net/never-answers"), spaced}));
+    EXPECT_EQ(mounts[2].label, QStringLiteral("Field Recordings"));
+    EXPECT_EQ(mounts[2].displayName(), QStringLiteral("Field Recordings (") + spaced + u')');
+    // The network mount is listed without being looked at: its folder does not even exist.
+    EXPECT_EQ(mounts[1].kind, MountKind::Network);
 }
 
 } // namespace
