@@ -417,8 +417,13 @@ TEST_F(WaveIO, TemporaryNameIsANewFileBesideTheTarget) {
     const std::string target = path("target.wav");
     std::string name = target;
     ASSERT_TRUE(wioGetTempFileName(name));
-    EXPECT_TRUE(std::regex_match(name, std::regex(dir.path().toStdString() + "/w[0-9A-F]{1,3}\\.TMP")))
-        << name;
+    const std::string folder = dir.path().toStdString() + "/w";
+    ASSERT_EQ(name.substr(0, folder.size()), folder);
+    ASSERT_GT(name.size(), folder.size() + 4);
+    EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+    const std::string number = name.substr(folder.size(), name.size() - folder.size() - 4);
+    EXPECT_LE(number.size(), 3u);
+    EXPECT_EQ(number.find_first_not_of("0123456789ABCDEF"), std::string::npos) << name;
     EXPECT_TRUE(wioFileExists(name));
     EXPECT_TRUE(readFile(name).empty());
     std::string second = target;
