@@ -316,7 +316,12 @@ int32_t wioWrite(WaveIOBlock* block, const void* buffer, int32_t count) {
     if (!block || !block->file || block->format.empty() || count <= 0 || count > int32Max - block->dataLength)
         return -1;
     const WaveFormatEx& format = *block->format.get();
-    if (wioBytesToSamples(format, count) > int32Max - std::max(block->totalSamples, block->position))
+    if (!formatIsUsable(format))
+        return -1;
+    // Refused when the sample counts would outgrow their 32 bits (a format of many samples per byte).
+    const int64_t samplesAtMost =
+        (int64_t{count} * format.nSamplesPerSec + format.nAvgBytesPerSec) / format.nAvgBytesPerSec;
+    if (samplesAtMost > int32Max - std::max(block->totalSamples, block->position))
         return -1;
     const int64_t written = block->file->write(buffer, count);
     if (written > 0) {
