@@ -84,6 +84,18 @@ constexpr FormatTagName waveFormatTagNames[] = {
     {0xFFFF, "*DEVELOPMENT ONLY TAG*"},
 };
 
+// A new block with its two empty lists; 0, 107 or the code of the list that could not be made.
+int newBlock(std::unique_ptr<WaveIOBlock>& made) {
+    try {
+        made = std::make_unique<WaveIOBlock>();
+    } catch (const std::bad_alloc&) {
+        return wioErrNoMemory;
+    }
+    if (const int result = RIFFCreateInfoList(made->infoList); result != 0)
+        return result;
+    return RIFFCreateDispList(made->dispList);
+}
+
 // What the walk over the chunks of the RIFF form found.
 struct WalkResult {
     bool formatRead = false;
@@ -208,16 +220,13 @@ int wioReadWaveHeader(std::unique_ptr<WaveIOBlock>& block, const std::string& na
         riffChunk.size = static_cast<uint32_t>(fileSize - 8);
 
     std::unique_ptr<WaveIOBlock> made;
+    if (const int result = newBlock(made); result != 0)
+        return result;
     try {
-        made = std::make_unique<WaveIOBlock>();
         made->fileName = name;
     } catch (const std::bad_alloc&) {
         return wioErrNoMemory;
     }
-    if (const int result = RIFFCreateInfoList(made->infoList); result != 0)
-        return result;
-    if (const int result = RIFFCreateDispList(made->dispList); result != 0)
-        return result;
 
     WalkResult found;
     if (const int result = walkChunks(*file, riffChunk, static_cast<uint64_t>(fileSize), *made, found);
@@ -255,16 +264,13 @@ int wioCreateBlock(std::unique_ptr<WaveIOBlock>& block, const WaveFormatEx* form
     if (!formatIsUsable(*format))
         return wioErrNoFormat;
     std::unique_ptr<WaveIOBlock> made;
+    if (const int result = newBlock(made); result != 0)
+        return result;
     try {
-        made = std::make_unique<WaveIOBlock>();
         made->format = wioCopyWaveFormat(format);
     } catch (const std::bad_alloc&) {
         return wioErrNoMemory;
     }
-    if (const int result = RIFFCreateInfoList(made->infoList); result != 0)
-        return result;
-    if (const int result = RIFFCreateDispList(made->dispList); result != 0)
-        return result;
     block = std::move(made);
     return 0;
 }
