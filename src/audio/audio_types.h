@@ -17,6 +17,9 @@ enum MMCBMode : uint8_t { cmWindow, cmCallback, cmThread };
 
 enum MMChannel : uint8_t { chBoth, chLeft, chRight };
 
+// Which crossing of the trigger level an oscilloscope display waits for.
+enum MMTriggerMode : uint8_t { tmNone, tmUpFlank, tmDownFlank };
+
 // How a level meter's bar falls back.
 enum MMDecayMode : uint8_t { dmNone, dmStepUp, dmExponential, dmUniform };
 
