@@ -12,9 +12,14 @@ constexpr uint32_t kSuggestFlags =
     CODEC_SUGGEST_FORMATTAG | CODEC_SUGGEST_CHANNELS | CODEC_SUGGEST_SAMPLERATE | CODEC_SUGGEST_BITSPERSAMPLE;
 constexpr uint32_t kOpenFlags = CODEC_OPEN_QUERY | CODEC_OPEN_NONREALTIME;
 
+// A format record with its extra bytes fits in 1025 bytes; PCM records carry none that count.
+constexpr uint16_t kMaxFormatExtraBytes = 1025 - sizeof(WaveFormatEx);
+
 // The checks every record passes before any driver sees it; a driver checks what its codec needs.
 CodecResult checkRecord(const WaveFormatEx* format) {
     if (format == nullptr)
+        return CodecResult::InvalidParam;
+    if (format->wFormatTag != WAVE_FORMAT_PCM && format->cbSize > kMaxFormatExtraBytes)
         return CodecResult::InvalidParam;
     if (format->nChannels == 0)
         return CodecResult::InvalidParam;
