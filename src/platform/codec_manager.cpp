@@ -45,6 +45,26 @@ void noteRefusal(CodecResult refusal, CodecResult& kept) {
 
 } // namespace
 
+uint32_t mostBlocksFitting(const CodecDriverStream& stream, uint32_t blockBytes, uint32_t maxBlocks,
+                           uint64_t destBytes) {
+    const auto fitsIn = [&](uint64_t blocks) {
+        return stream.maxOutputBytes(static_cast<uint32_t>(blocks * blockBytes)) <= destBytes;
+    };
+    if (fitsIn(maxBlocks))
+        return maxBlocks;
+    // The bound grows with the input, so the answer is found by bisection.
+    uint64_t fits = 0;
+    uint64_t tooMany = maxBlocks;
+    while (tooMany - fits > 1) {
+        const uint64_t blocks = fits + (tooMany - fits) / 2;
+        if (fitsIn(blocks))
+            fits = blocks;
+        else
+            tooMany = blocks;
+    }
+    return static_cast<uint32_t>(fits);
+}
+
 CodecManager::~CodecManager() = default;
 
 bool CodecManager::registerDriver(std::unique_ptr<CodecDriver> driver) {
@@ -161,20 +181,12 @@ CodecResult CodecManager::streamSize(CodecStreamHandle stream, uint32_t inputByt
         return CodecResult::Ok;
     }
 
-    // The bound grows with the input, so the most whole blocks that fit are found by bisection.
-    const uint64_t blockBytes = open->sourceBlockAlign;
-    uint64_t fits = 0;
-    uint64_t tooMany = kMaxBytes / blockBytes + 1;
-    while (tooMany - fits > 1) {
-        const uint64_t blocks = fits + (tooMany - fits) / 2;
-        if (open->conversion->maxOutputBytes(static_cast<uint32_t>(blocks * blockBytes)) <= inputBytes)
-            fits = blocks;
-        else
-            tooMany = blocks;
-    }
+    const uint32_t blockBytes = open->sourceBlockAlign;
+    const uint32_t fits = mostBlocksFitting(*open->conversion, blockBytes,
+                                            static_cast<uint32_t>(kMaxBytes / blockBytes), inputBytes);
     if (fits == 0)
         return CodecResult::NotPossible;
-    *outputBytes = static_cast<uint32_t>(fits * blockBytes);
+    *outputBytes = fits * blockBytes;
     return CodecResult::Ok;
 }
 

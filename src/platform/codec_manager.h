@@ -89,6 +89,11 @@ public:
                                 uint32_t destBytes, uint32_t& sourceBytesUsed, uint32_t& destBytesUsed) = 0;
 };
 
+// The most whole blocks of blockBytes, up to maxBlocks, whose output stream may give within
+// destBytes; 0 when not even one fits.
+uint32_t mostBlocksFitting(const CodecDriverStream& stream, uint32_t blockBytes, uint32_t maxBlocks,
+                           uint64_t destBytes);
+
 // A converter between formats. Records handed to a driver have passed the manager's checks
 // (channels, sample rate and block alignment not zero) and are followed by their cbSize extra bytes.
 class CodecDriver {
