@@ -117,14 +117,15 @@ CodecResult FfmpegDecoderStream::decodePacket(const uint8_t* data, uint32_t byte
         }
         if (writer_ != nullptr && static_cast<uint32_t>(frame_->ch_layout.nb_channels) == channels) {
             const uint32_t taken = std::min(static_cast<uint32_t>(frame_->nb_samples), frames - framesDone);
-            writer_(frame_->extended_data, taken, channels, out + framesDone * channels);
+            writer_(frame_->extended_data, taken, channels, out + std::size_t{framesDone} * channels);
             framesDone += taken;
         }
         av_frame_unref(frame_);
     }
     packet_->data = nullptr;
     packet_->size = 0;
-    std::memset(out + framesDone * channels, 0, sizeof(int16_t) * (frames - framesDone) * channels);
+    std::memset(out + std::size_t{framesDone} * channels, 0,
+                sizeof(int16_t) * (frames - framesDone) * channels);
     return CodecResult::Ok;
 }
 

@@ -12,7 +12,7 @@ constexpr uint16_t kMaxSampleFramedChannels = 8;
 constexpr uint16_t kMaxAdpcmChannels = 2;
 
 constexpr uint16_t kMsAdpcmExtraBytes = 4; // samples per block, coefficient count
-constexpr uint16_t kMsAdpcmStandardCoefficients = 7;
+constexpr std::size_t kMsAdpcmStandardCoefficients = 7;
 constexpr std::array<int16_t, 2 * kMsAdpcmStandardCoefficients> kMsAdpcmCoefficients = {
     256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
 

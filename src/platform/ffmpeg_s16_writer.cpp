@@ -1,6 +1,5 @@
 #include "platform/ffmpeg_s16_writer.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace cantrevo {
@@ -20,24 +19,17 @@ int16_t fromS32(int32_t sample) {
     return static_cast<int16_t>(sample >> 16);
 }
 
-// Full scale 1.0 is 32768 steps; rounded to the nearest step and clamped; NaN becomes silence.
-int16_t floatToS16(double sample) {
-    const double scaled = sample * 32768.0;
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled >= 32767.0)
-        return 32767;
-    if (scaled <= -32768.0)
-        return -32768;
-    return static_cast<int16_t>(std::lrint(scaled));
-}
-
-int16_t fromFloat(float sample) {
-    return floatToS16(sample);
-}
-
-int16_t fromDouble(double sample) {
-    return floatToS16(sample);
+// Full scale 1.0 is 32768 steps, rounded to the nearest step (ties to even) and clamped; NaN is
+// silence. Written without branches so that the loops over a frame vectorise.
+template <typename Float>
+int16_t fromFloat(Float sample) {
+    Float scaled = sample * Float(32768);
+    scaled = scaled == scaled ? scaled : Float(0);
+    scaled = scaled > Float(32767) ? Float(32767) : scaled;
+    scaled = scaled < Float(-32768) ? Float(-32768) : scaled;
+    // Adding and taking away 1.5 x 2^23 (2^52 for doubles) leaves the nearest integer, ties to even.
+    constexpr Float kRounder = sizeof(Float) == 4 ? Float(12582912.0) : Float(6755399441055744.0);
+    return static_cast<int16_t>(static_cast<int32_t>((scaled + kRounder) - kRounder));
 }
 
 template <typename Sample, int16_t (*convert)(Sample)>
@@ -73,9 +65,9 @@ S16Writer s16WriterFor(AVSampleFormat sampleFormat) {
     case AV_SAMPLE_FMT_S32:
         return writeInterleaved<int32_t, fromS32>;
     case AV_SAMPLE_FMT_FLT:
-        return writeInterleaved<float, fromFloat>;
+        return writeInterleaved<float, fromFloat<float>>;
     case AV_SAMPLE_FMT_DBL:
-        return writeInterleaved<double, fromDouble>;
+        return writeInterleaved<double, fromFloat<double>>;
     case AV_SAMPLE_FMT_U8P:
         return writePlanar<uint8_t, fromU8>;
     case AV_SAMPLE_FMT_S16P:
@@ -83,9 +75,9 @@ S16Writer s16WriterFor(AVSampleFormat sampleFormat) {
     case AV_SAMPLE_FMT_S32P:
         return writePlanar<int32_t, fromS32>;
     case AV_SAMPLE_FMT_FLTP:
-        return writePlanar<float, fromFloat>;
+        return writePlanar<float, fromFloat<float>>;
     case AV_SAMPLE_FMT_DBLP:
-        return writePlanar<double, fromDouble>;
+        return writePlanar<double, fromFloat<double>>;
     default:
         return nullptr;
     }

@@ -350,14 +350,15 @@ DirectDecoder::~DirectDecoder() {
     avcodec_free_context(&context_);
 }
 
-void DirectDecoder::decode(const std::vector<uint8_t>& packet, bool toS16, std::vector<int16_t>& out) {
+void DirectDecoder::decode(const std::vector<uint8_t>& packet,
+                           const std::function<void(const AVFrame&)>& onFrame) {
     packet_->data = const_cast<uint8_t*>(packet.data());
     packet_->size = static_cast<int>(packet.size());
     if (avcodec_send_packet(context_, packet_) < 0)
         return;
     while (avcodec_receive_frame(context_, frame_) == 0) {
-        if (toS16)
-            appendS16(*frame_, out);
+        if (onFrame)
+            onFrame(*frame_);
         av_frame_unref(frame_);
     }
 }
@@ -366,7 +367,7 @@ std::vector<int16_t> decodeDirect(const EncodedAudio& audio) {
     DirectDecoder decoder(*audio.format.get());
     std::vector<int16_t> out;
     for (const auto& packet : splitPackets(audio))
-        decoder.decode(packet, true, out);
+        decoder.decode(packet, [&out](const AVFrame& frame) { appendS16(frame, out); });
     return out;
 }
 

@@ -3,6 +3,7 @@
 // of it as the reference, and decoding through a codec manager stream fed chunk by chunk.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 extern "C" {
@@ -60,9 +61,8 @@ public:
     DirectDecoder(const DirectDecoder&) = delete;
     DirectDecoder& operator=(const DirectDecoder&) = delete;
 
-    // Decodes one packet; with toS16 the samples are appended to out as 16-bit samples, else the
-    // decoder's own output is only received.
-    void decode(const std::vector<uint8_t>& packet, bool toS16, std::vector<int16_t>& out);
+    // Decodes one packet, handing every frame received to onFrame when it is given.
+    void decode(const std::vector<uint8_t>& packet, const std::function<void(const AVFrame&)>& onFrame);
 
 private:
     AVCodecContext* context_ = nullptr;
