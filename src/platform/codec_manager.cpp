@@ -30,12 +30,6 @@ CodecResult checkRecord(const WaveFormatEx* format) {
     return CodecResult::Ok;
 }
 
-CodecResult checkHeader(const CodecStreamHeader* header) {
-    if (header == nullptr || header->structBytes != sizeof(CodecStreamHeader))
-        return CodecResult::InvalidParam;
-    return CodecResult::Ok;
-}
-
 // Keeps the most telling refusal: a driver that found a record malformed says more than one that
 // does not handle the format at all.
 void noteRefusal(CodecResult refusal, CodecResult& kept) {
@@ -190,13 +184,23 @@ CodecResult CodecManager::streamSize(CodecStreamHandle stream, uint32_t inputByt
     return CodecResult::Ok;
 }
 
+CodecResult CodecManager::checkHeaderCall(CodecStreamHandle stream, const CodecStreamHeader* header,
+                                          uint32_t flags, uint32_t knownFlags, OpenStream** open) const {
+    if ((flags & ~knownFlags) != 0)
+        return CodecResult::InvalidFlag;
+    OpenStream* found = findStream(stream);
+    if (found == nullptr)
+        return CodecResult::InvalidHandle;
+    if (open != nullptr)
+        *open = found;
+    if (header == nullptr || header->structBytes != sizeof(CodecStreamHeader))
+        return CodecResult::InvalidParam;
+    return CodecResult::Ok;
+}
+
 CodecResult CodecManager::streamPrepareHeader(CodecStreamHandle stream, CodecStreamHeader* header,
                                               uint32_t flags) {
-    if (flags != 0)
-        return CodecResult::InvalidFlag;
-    if (findStream(stream) == nullptr)
-        return CodecResult::InvalidHandle;
-    if (CodecResult check = checkHeader(header); check != CodecResult::Ok)
+    if (CodecResult check = checkHeaderCall(stream, header, flags, 0); check != CodecResult::Ok)
         return check;
     if ((header->status & CODEC_HEADER_PREPARED) != 0)
         return CodecResult::InvalidParam;
@@ -215,11 +219,7 @@ CodecResult CodecManager::streamPrepareHeader(CodecStreamHandle stream, CodecStr
 
 CodecResult CodecManager::streamUnprepareHeader(CodecStreamHandle stream, CodecStreamHeader* header,
                                                 uint32_t flags) {
-    if (flags != 0)
-        return CodecResult::InvalidFlag;
-    if (findStream(stream) == nullptr)
-        return CodecResult::InvalidHandle;
-    if (CodecResult check = checkHeader(header); check != CodecResult::Ok)
+    if (CodecResult check = checkHeaderCall(stream, header, flags, 0); check != CodecResult::Ok)
         return check;
     if ((header->status & CODEC_HEADER_PREPARED) == 0 || header->preparedStream != stream)
         return CodecResult::Unprepared;
@@ -237,12 +237,9 @@ CodecResult CodecManager::streamUnprepareHeader(CodecStreamHandle stream, CodecS
 }
 
 CodecResult CodecManager::streamConvert(CodecStreamHandle stream, CodecStreamHeader* header, uint32_t flags) {
-    if ((flags & ~CODEC_CONVERT_BLOCKALIGN) != 0)
-        return CodecResult::InvalidFlag;
-    OpenStream* open = findStream(stream);
-    if (open == nullptr)
-        return CodecResult::InvalidHandle;
-    if (CodecResult check = checkHeader(header); check != CodecResult::Ok)
+    OpenStream* open = nullptr;
+    if (CodecResult check = checkHeaderCall(stream, header, flags, CODEC_CONVERT_BLOCKALIGN, &open);
+        check != CodecResult::Ok)
         return check;
     if ((header->status & CODEC_HEADER_PREPARED) == 0 || header->preparedStream != stream)
         return CodecResult::Unprepared;

@@ -157,6 +157,9 @@ private:
     };
 
     OpenStream* findStream(CodecStreamHandle stream) const;
+    // The checks every header call makes first: flags, stream (found into *open when asked), header.
+    CodecResult checkHeaderCall(CodecStreamHandle stream, const CodecStreamHeader* header, uint32_t flags,
+                                uint32_t knownFlags, OpenStream** open = nullptr) const;
 
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<CodecDriver>> drivers_;
