@@ -110,7 +110,7 @@ TEST(CutList, SegmentOfLengthZeroHoldsNoSample) {
 
 TEST(CutList, IndexOfSegmentOfTheLastSegmentNearTheTopOfTheRange) {
     MMCutList list;
-    list.Add(segment(INT32_MAX - 1, 10));
+    list.Add(MMCutSegment{INT32_MAX - 1, 0, 10, 0, 0});
     EXPECT_EQ(list.IndexOfSegment(INT32_MAX), 0);
 }
 
