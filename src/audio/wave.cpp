@@ -19,15 +19,15 @@ constexpr int msgUnableToOpen = 138;
 constexpr int msgUnableToCreate = 139;
 constexpr int msgErrorSeeking = 147;
 
-[[noreturn]] void raise(int message) {
-    throw EMMWaveError(MMLoadStr(message));
-}
-
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 } // namespace
+
+void RaiseWaveError(int message) {
+    throw EMMWaveError(MMLoadStr(message));
+}
 
 MMWave::MMWave() = default;
 
@@ -52,7 +52,7 @@ bool MMWave::IsUnchangedOnDisk(const std::string& name) const {
 void MMWave::SetFileName(const std::string& name) {
     std::string fullName = name;
     if (!fullName.empty() && !wioQualifyFileName(fullName))
-        raise(msgErrorReading);
+        RaiseWaveError(msgErrorReading);
     if (fullName == fileName_ && IsUnchangedOnDisk(fullName))
         return;
     if (fullName.empty()) {
@@ -65,12 +65,12 @@ void MMWave::SetFileName(const std::string& name) {
         const bool known = ::stat(fullName.c_str(), &status) == 0;
         std::unique_ptr<WaveIOBlock> block;
         if (!known || wioReadWaveHeader(block, fullName) != 0)
-            raise(msgInvalidWaveFile);
+            RaiseWaveError(msgInvalidWaveFile);
         TakeOverBlock(std::move(block), fullName, status.st_mtim);
         return;
     }
     if (fileMustExist_)
-        raise(msgErrorReading);
+        RaiseWaveError(msgErrorReading);
     FreeWave();
     fileName_ = fullName;
     Changed();
@@ -152,7 +152,7 @@ void MMWave::SetIOBufferSize(int32_t bytes) {
         return;
     ioBufferSize_ = std::max(bytes, minIOBufferSize);
     if (ioBlock_ && ioBlock_->file && wioSetIOBuffer(ioBlock_.get(), ioBufferSize_) != 0)
-        raise(msgIOBuffer);
+        RaiseWaveError(msgIOBuffer);
 }
 
 int32_t MMWave::SampleLength() const {
@@ -261,9 +261,9 @@ void MMWave::OpenFile() {
     if (!ioBlock_)
         return;
     if (wioOpenForRead(ioBlock_.get()) != 0)
-        raise(msgUnableToOpen);
+        RaiseWaveError(msgUnableToOpen);
     if (wioSetIOBuffer(ioBlock_.get(), ioBufferSize_) != 0)
-        raise(msgIOBuffer);
+        RaiseWaveError(msgIOBuffer);
     BuildPlayList();
     DoReset(0);
     open_ = true;
@@ -311,12 +311,12 @@ void MMWave::SetPosition(int32_t position) {
             continue;
         const auto behind = static_cast<int32_t>(reached - playSample);
         if (!SeekFile(UnmapPosition(segment.Start + segment.Length - behind)))
-            raise(msgErrorSeeking);
+            RaiseWaveError(msgErrorSeeking);
         segmentBytesLeft_ = SamplesToBytes(behind);
         segment_ = i;
         return;
     }
-    raise(msgErrorSeeking);
+    RaiseWaveError(msgErrorSeeking);
 }
 
 int32_t MMWave::ReadBlock(void* buffer, int32_t count) {
@@ -378,19 +378,19 @@ void MMWave::CreateFile(const std::string& name, const WaveFormatEx* format) {
         return;
     std::string fullName = name;
     if (!wioQualifyFileName(fullName))
-        raise(msgUnableToCreate);
+        RaiseWaveError(msgUnableToCreate);
     std::unique_ptr<WaveIOBlock> block;
     if (wioCreateBlock(block, format) != 0)
-        raise(msgUnableToCreate);
+        RaiseWaveError(msgUnableToCreate);
     if (wioFileExists(fullName))
         wioDeleteFile(fullName);
     if (wioCreateWaveFile(block.get(), fullName) != 0) {
         wioFreeBlock(block);
-        raise(msgUnableToCreate);
+        RaiseWaveError(msgUnableToCreate);
     }
     TakeOverBlock(std::move(block), fullName, timespec{});
     if (wioSetIOBuffer(ioBlock_.get(), ioBufferSize_) != 0)
-        raise(msgIOBuffer);
+        RaiseWaveError(msgIOBuffer);
 }
 
 void MMWave::Assign(const MMObject& source) {

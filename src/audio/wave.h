@@ -27,6 +27,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws EMMWaveError with message text n of the audio components.
+[[noreturn]] void RaiseWaveError(int message);
+
 // Setting cancel stops the operation that reports its progress.
 using MMWaveProgress = std::function<void(MMWave& sender, int64_t curByte, int64_t numBytes, bool& cancel)>;
 

@@ -23,10 +23,6 @@ constexpr int64_t spareDiskBytes = 10240;
 // The file layer keeps data lengths in 32 signed bits, well inside the 4 GiB of a RIFF file.
 constexpr int64_t maxTargetDataBytes = std::numeric_limits<int32_t>::max();
 
-[[noreturn]] void raise(int message) {
-    throw EMMWaveError(MMLoadStr(message));
-}
-
 // What one call holds; the destructor is the clean-up of every way out.
 struct Conversion {
     explicit Conversion(MMWave& source) : wave(source) {}
@@ -105,9 +101,9 @@ bool convertData(Conversion& run, SourceState state, const WaveFormatEx& source,
 
 void ConvertWaveFile(MMWave& wave, const std::string& fileName, const WaveFormatEx* targetFormat) {
     if (!wave.PWaveFormat() || !targetFormat || fileName.empty())
-        raise(msgInvalidParam);
+        RaiseWaveError(msgInvalidParam);
     if (!pcmIsValidFormat(wave.PWaveFormat()) || !pcmIsValidFormat(targetFormat))
-        raise(msgNotValidForConversion);
+        RaiseWaveError(msgNotValidForConversion);
     // Copies: the wave's own record goes when another file is loaded into it meanwhile.
     const WaveFormatEx source = *wave.PWaveFormat();
     const WaveFormatEx target = *targetFormat;
@@ -119,16 +115,16 @@ void ConvertWaveFile(MMWave& wave, const std::string& fileName, const WaveFormat
     const auto chunkBytes =
         static_cast<int32_t>(source.nAvgBytesPerSec / source.nBlockAlign * source.nBlockAlign);
     if (convertedTotalBytes(source, target, totalBytes, chunkBytes) > maxTargetDataBytes)
-        raise(msgUnableToConvert);
+        RaiseWaveError(msgUnableToConvert);
 
     if (wioCreateBlock(run.target, &target) != 0 || wioCopyInfo(run.target.get(), wave.ioBlock_.get()) != 0)
-        raise(msgUnableToConvert);
+        RaiseWaveError(msgUnableToConvert);
     run.tempName = fileName;
     if (!wioQualifyFileName(run.tempName) || !wioGetTempFileName(run.tempName))
-        raise(msgUnableToConvert);
+        RaiseWaveError(msgUnableToConvert);
     run.tempTaken = true;
     if (wioCreateWaveFile(run.target.get(), run.tempName) != 0)
-        raise(msgUnableToConvert);
+        RaiseWaveError(msgUnableToConvert);
 
     const bool converted = convertData(run, SourceState{wave.ioBlock_, wave.dataEndedEarly_}, source, target,
                                        totalBytes, chunkBytes);
@@ -140,7 +136,7 @@ void ConvertWaveFile(MMWave& wave, const std::string& fileName, const WaveFormat
     if (converted && finished && wioQualifyFileName(finalName) && mmioRename(run.tempName, finalName) == 0)
         run.placed = true;
     if (!run.placed)
-        raise(run.cancel ? msgConversionAborted : msgUnableToConvert);
+        RaiseWaveError(run.cancel ? msgConversionAborted : msgUnableToConvert);
 }
 
 } // namespace cantrevo

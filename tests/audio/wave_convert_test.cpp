@@ -4,12 +4,12 @@
 #include "audio/pcm_sup.h"
 #include "audio/wave_convert.h"
 #include "audio/wave_io.h"
+#include "named_cases.h"
 #include "wave_fixtures.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <set>
 #include <sys/mount.h>
 #include <vector>
@@ -21,6 +21,7 @@ namespace cantrevo {
 namespace {
 
 using namespace fixtures;
+using named_cases::PrintTo;
 namespace fs = std::filesystem;
 
 WaveFormatEx pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
@@ -123,10 +124,6 @@ struct KindCase {
     int32_t frames;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ConvertingKinds : public Converting, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(ConvertingKinds, WritesTheDataConvertedSecondBySecond) {
@@ -158,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"Mono8At8000To44100", pcm(1, 8000, 8), pcm(1, 44'100, 8), 20'000},
                       KindCase{"LessThanOneSecond", pcm(2, 22'050, 16), pcm(1, 11'025, 16), 999},
                       KindCase{"NoSamples", pcm(1, 8000, 8), pcm(2, 44'100, 16), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 TEST_F(Converting, ARateIncreaseRestartsItsPatternEverySecond) {
     const WaveFormatEx source = pcm(1, 8000, 8);
@@ -314,10 +311,6 @@ struct BadCase {
     const char* message;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 WaveFormatEx withTag(WaveFormatEx format, uint16_t tag) {
     format.wFormatTag = tag;
     return format;
@@ -361,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true, "This wave file is not valid for conversion"},
                       BadCase{"Target24Bit", true, mono8, true, pcm(2, 44'100, 24), true,
                               "This wave file is not valid for conversion"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 class UnwritableTargets : public Converting, public ::testing::WithParamInterface<const char*> {};
 
@@ -396,10 +389,6 @@ struct ShortCase {
     uintmax_t keptDataBytes;
 };
 
-void PrintTo(const ShortCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SourcesEndingEarly : public Converting, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(SourcesEndingEarly, FailAndLeaveTheTarget) {
@@ -420,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Wave, SourcesEndingEarly,
                          ::testing::Values(ShortCase{"AfterASecondAndAHalf", 8000 * 4 * 3 / 2},
                                            ShortCase{"OneFrameShort", 8000 * 4 * 3 - 4},
                                            ShortCase{"MidFrame", 8000 * 4 * 2 + 3}, ShortCase{"NoData", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 TEST_F(Converting, AnotherFileLoadedIntoTheWaveMeanwhileEndsTheConversion) {
     loadSource(mono8, 8000 * 3);

@@ -1,12 +1,12 @@
 // The wave object over real files made by the tests: loading and reloading, format facts, lengths
 // in every time format, reading through the play list from any position, and every failure text.
 #include "audio/wave.h"
+#include "named_cases.h"
 #include "wave_fixtures.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -16,6 +16,7 @@ namespace cantrevo {
 namespace {
 
 using namespace fixtures;
+using named_cases::PrintTo;
 
 class WaveFiles : public ::testing::Test {
 protected:
@@ -77,10 +78,6 @@ struct FormatCase {
     MMMode mode;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class WaveFormats : public WaveFiles, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(WaveFormats, LoadingReportsTheFormatAndTheLengths) {
@@ -128,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Mono16At22050", 1, 1, 22'050, 16, 2, 44'100, 2204, 1102, "PCM", mMono},
                       FormatCase{"ImaAdpcm", 0x11, 1, 22'050, 4, 512, 11'100, 2048, 4068, "IMA ADPCM",
                                  mMono}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 TEST_F(WaveFiles, AnEmptyWaveReportsItsDefaults) {
     EXPECT_EQ(wave.SampleRate(), 11025);
@@ -331,10 +328,6 @@ struct TruncatedCase {
     Bytes silence;
 };
 
-void PrintTo(const TruncatedCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class TruncatedFiles : public WaveFiles, public ::testing::WithParamInterface<TruncatedCase> {};
 
 TEST_P(TruncatedFiles, EndWithOneFrameOfSilence) {
@@ -363,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Wave, TruncatedFiles,
                                            TruncatedCase{"Stereo8", 2, 8, {128, 128}},
                                            TruncatedCase{"Mono16", 1, 16, {0, 0}},
                                            TruncatedCase{"Stereo16", 2, 16, {0, 0, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 TEST_F(WaveFiles, AFileGoneBeforeOpeningRaises) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
@@ -429,10 +422,6 @@ struct PlayListCase {
     std::vector<std::pair<int32_t, int32_t>> segments; // start, length
 };
 
-void PrintTo(const PlayListCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PlayLists : public WaveFiles, public ::testing::WithParamInterface<PlayListCase> {};
 
 TEST_P(PlayLists, AreTheDataNoCutCovers) {
@@ -460,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayListCase{"EverythingCut", {{0, 100}}, {{100, 0}}},
                       PlayListCase{"AdjacentCuts", {{10, 10}, {20, 10}}, {{0, 10}, {30, 70}}},
                       PlayListCase{"NestedCuts", {{10, 40}, {20, 5}}, {{0, 10}, {50, 50}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 TEST_F(WaveFiles, AssignTakesTheFileAndItsSettingsWithOneNotice) {
     MMWave source;
