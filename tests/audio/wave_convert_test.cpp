@@ -5,6 +5,7 @@
 #include "audio/wave_convert.h"
 #include "audio/wave_io.h"
 #include "named_cases.h"
+#include "wave_error_text.h"
 #include "wave_fixtures.h"
 
 #include <filesystem>
@@ -73,15 +74,6 @@ Bytes convertedBySeconds(const WaveFormatEx& source, const WaveFormatEx& target,
         all.insert(all.end(), out.begin(), out.end());
     }
     return all;
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EMMWaveError& error) {
-        return error.what();
-    }
-    return "no EMMWaveError";
 }
 
 class Converting : public ::testing::Test {
@@ -252,7 +244,7 @@ TEST_F(Converting, ACancelLeavesTheTargetAndNoTemporaryFile) {
         ++calls;
         cancel = true;
     };
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, target, &format); }), "Conversion aborted");
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, target, &format); }), "Conversion aborted");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(readFile(target), old);
     EXPECT_EQ(filesIn(folder()), before);
@@ -266,7 +258,7 @@ TEST_F(Converting, ACancelAtTheLastSecondStillAborts) {
     wave.OnProgress = [&](MMWave&, int64_t curByte, int64_t numBytes, bool& cancel) {
         cancel = curByte == numBytes;
     };
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, path("out.wav"), &format); }), "Conversion aborted");
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, path("out.wav"), &format); }), "Conversion aborted");
     EXPECT_FALSE(fs::exists(path("out.wav")));
     EXPECT_TRUE(tempFilesIn(folder()).empty());
 }
@@ -296,7 +288,7 @@ TEST_F(Converting, OntoItsOwnNameAFailureLosesNothing) {
     const Bytes original = readFile(source);
     wave.OnProgress = [&](MMWave&, int64_t, int64_t, bool& cancel) { cancel = true; };
     const WaveFormatEx target = pcm(1, 8000, 8);
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, source, &target); }), "Conversion aborted");
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, source, &target); }), "Conversion aborted");
     EXPECT_EQ(readFile(source), original);
     EXPECT_EQ(filesIn(folder()), std::set<std::string>{"source.wav"});
 }
@@ -325,7 +317,7 @@ TEST_P(BadArguments, EndWithTheirMessageAndTouchNothing) {
     const Bytes old = text("the old target");
     const std::string target = write("out.wav", old);
     const auto before = filesIn(folder());
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(waveErrorText([&] {
                   ConvertWaveFile(wave, c.withName ? target : std::string(),
                                   c.withTarget ? &c.target : nullptr);
               }),
@@ -365,7 +357,7 @@ TEST_P(UnwritableTargets, EndWithTheFailureMessage) {
     if (target.front() != '/')
         target = path(target);
     const auto before = filesIn(folder());
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, target, &mono8); }), "Unable to convert wave file");
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, target, &mono8); }), "Unable to convert wave file");
     EXPECT_EQ(filesIn(folder()), before);
     EXPECT_FALSE(wave.IsOpen());
     EXPECT_EQ(wave.SampleLength(), 8000 * 2);
@@ -378,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Wave, UnwritableTargets,
 TEST_F(Converting, ATargetNameThatIsAFolderFailsAndStays) {
     loadSource(mono8, 8000);
     fs::create_directory(path("folder.wav"));
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, path("folder.wav"), &mono8); }),
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, path("folder.wav"), &mono8); }),
               "Unable to convert wave file");
     EXPECT_TRUE(fs::is_directory(path("folder.wav")));
     EXPECT_TRUE(tempFilesIn(folder()).empty());
@@ -400,7 +392,7 @@ TEST_P(SourcesEndingEarly, FailAndLeaveTheTarget) {
     const std::string target = write("out.wav", old);
     const auto before = filesIn(folder());
     const WaveFormatEx target8 = pcm(2, 8000, 8);
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, target, &target8); }), "Unable to convert wave file");
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, target, &target8); }), "Unable to convert wave file");
     EXPECT_EQ(readFile(target), old);
     EXPECT_EQ(filesIn(folder()), before);
 }
@@ -415,7 +407,7 @@ TEST_F(Converting, AnotherFileLoadedIntoTheWaveMeanwhileEndsTheConversion) {
     loadSource(mono8, 8000 * 3);
     const std::string other = write("other.wav", waveFile(mono8, repeat(7, 8000 * 5)));
     wave.OnProgress = [&](MMWave& sender, int64_t, int64_t, bool&) { sender.SetFileName(other); };
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, path("out.wav"), &mono8); }),
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, path("out.wav"), &mono8); }),
               "Unable to convert wave file");
     EXPECT_FALSE(fs::exists(path("out.wav")));
     EXPECT_TRUE(tempFilesIn(folder()).empty());
@@ -432,7 +424,7 @@ TEST_F(Converting, OutputBeyondWhatAWaveFileHoldsIsRefusedBeforeItStarts) {
     wave.OnProgress = [&](MMWave&, int64_t, int64_t, bool&) { ++calls; };
     const auto before = filesIn(folder());
     const WaveFormatEx target = pcm(2, 100'000, 16);
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, path("out.wav"), &target); }),
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, path("out.wav"), &target); }),
               "Unable to convert wave file");
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(filesIn(folder()), before);
@@ -462,7 +454,7 @@ TEST_F(FullDisk, NoRoomForTheNextSecondFailsAndLeavesTheTarget) {
     const Bytes old = text("the old target");
     const std::string target = small + "/out.wav";
     writeFile(target, old);
-    EXPECT_EQ(messageOf([&] { ConvertWaveFile(wave, target, &format); }), "Unable to convert wave file");
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, target, &format); }), "Unable to convert wave file");
     EXPECT_EQ(readFile(target), old);
     EXPECT_EQ(filesIn(small), std::set<std::string>{"out.wav"});
 }

@@ -2,6 +2,7 @@
 // in every time format, reading through the play list from any position, and every failure text.
 #include "audio/wave.h"
 #include "named_cases.h"
+#include "wave_error_text.h"
 #include "wave_fixtures.h"
 
 #include <fcntl.h>
@@ -54,15 +55,6 @@ protected:
     int changes = 0;
     int notices = 0;
 };
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EMMWaveError& error) {
-        return error.what();
-    }
-    return "no EMMWaveError";
-}
 
 struct FormatCase {
     const char* name;
@@ -210,7 +202,7 @@ TEST_F(WaveFiles, AFileGoneRaisesAndTheOldDescriptionStays) {
     wave.SetFileName(name);
     std::filesystem::remove(name);
     countNotices(wave);
-    EXPECT_EQ(messageOf([&] { wave.SetFileName(name); }), "Error reading wave file");
+    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(name); }), "Error reading wave file");
     EXPECT_EQ(wave.FileName(), name);
     EXPECT_EQ(wave.SampleLength(), 100);
     EXPECT_EQ(notices, 0);
@@ -219,11 +211,11 @@ TEST_F(WaveFiles, AFileGoneRaisesAndTheOldDescriptionStays) {
 TEST_F(WaveFiles, AFileThatIsNoWaveRaisesAndThePreviousStaysLoaded) {
     const std::string good = write("good.wav", pcmWave(1, 8000, 8, ramp(100)));
     const std::string notWave = write("text.wav", text("just some words, not a wave"));
-    EXPECT_EQ(messageOf([&] { wave.SetFileName(notWave); }), "Invalid wave file...");
+    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(notWave); }), "Invalid wave file...");
     EXPECT_EQ(wave.FileName(), "");
     wave.SetFileName(good);
     countNotices(wave);
-    EXPECT_EQ(messageOf([&] { wave.SetFileName(notWave); }), "Invalid wave file...");
+    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(notWave); }), "Invalid wave file...");
     EXPECT_EQ(wave.FileName(), good);
     EXPECT_EQ(wave.SampleLength(), 100);
     EXPECT_EQ(notices, 0);
@@ -238,7 +230,7 @@ TEST_F(WaveFiles, AMissingFileMayGiveANamedEmptyWave) {
     EXPECT_EQ(wave.PWaveFormat(), nullptr);
     EXPECT_EQ(notices, 1);
     wave.SetFileMustExist(true);
-    EXPECT_EQ(messageOf([&] { wave.SetFileName(path("other.wav")); }), "Error reading wave file");
+    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(path("other.wav")); }), "Error reading wave file");
     EXPECT_EQ(wave.FileName(), path("missing.wav"));
 }
 
@@ -362,7 +354,7 @@ TEST_F(WaveFiles, AFileGoneBeforeOpeningRaises) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
     wave.SetFileName(name);
     std::filesystem::remove(name);
-    EXPECT_EQ(messageOf([&] { wave.OpenFile(); }), "Unable to open wave file");
+    EXPECT_EQ(waveErrorText([&] { wave.OpenFile(); }), "Unable to open wave file");
     EXPECT_FALSE(wave.IsOpen());
     EXPECT_EQ(wave.SampleLength(), 100);
 }
@@ -377,7 +369,7 @@ TEST_F(WaveFiles, AFailingSeekRaisesAndKeepsTheRequestedPosition) {
     MisplacedWave misplaced;
     misplaced.SetFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
     misplaced.SetPosition(30);
-    EXPECT_EQ(messageOf([&] { misplaced.OpenFile(); }), "Error seeking file position");
+    EXPECT_EQ(waveErrorText([&] { misplaced.OpenFile(); }), "Error seeking file position");
     EXPECT_EQ(misplaced.Position(), 30);
 }
 
@@ -484,7 +476,7 @@ TEST_F(WaveFiles, AssignOfAFileNowGoneEmptiesWithANoticeAndRaises) {
     wave.SetFileName(write("b.wav", pcmWave(1, 8000, 8, ramp(10))));
     std::filesystem::remove(name);
     countNotices(wave);
-    EXPECT_EQ(messageOf([&] { wave.Assign(source); }), "Error reading wave file");
+    EXPECT_EQ(waveErrorText([&] { wave.Assign(source); }), "Error reading wave file");
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(wave.FileName().empty());
 }
@@ -513,7 +505,7 @@ TEST_F(WaveFiles, CreateFileWritesAWaveThatLoadsAgain) {
 
 TEST_F(WaveFiles, CreateFileInAFolderThatIsMissingRaises) {
     WaveFormatEx format{1, 1, 8000, 8000, 1, 8, 0};
-    EXPECT_EQ(messageOf([&] { wave.CreateFile(path("none/rec.wav"), &format); }),
+    EXPECT_EQ(waveErrorText([&] { wave.CreateFile(path("none/rec.wav"), &format); }),
               "Unable to create wave file");
     EXPECT_EQ(wave.PWaveFormat(), nullptr);
     wave.CreateFile("", &format);
