@@ -459,6 +459,18 @@ TEST_F(FullDisk, NoRoomForTheNextSecondFailsAndLeavesTheTarget) {
     EXPECT_EQ(filesIn(small), std::set<std::string>{"out.wav"});
 }
 
+TEST_F(FullDisk, EachSecondNeedsRoomForItselfTheIOBufferAndTenKiB) {
+    // 24000 bytes a second: with the 32 KiB buffer that asks for 67008 bytes of the 65536.
+    const WaveFormatEx format = pcm(1, 24'000, 8);
+    loadSource(format, 24'000);
+    const std::string target = small + "/out.wav";
+    EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, target, &format); }), "Unable to convert wave file");
+    EXPECT_TRUE(filesIn(small).empty());
+    wave.SetIOBufferSize(8192);
+    ConvertWaveFile(wave, target, &format);
+    EXPECT_EQ(readLE32At(readFile(target), 42), 24'000u);
+}
+
 TEST_F(FullDisk, WhatFitsIsConverted) {
     const WaveFormatEx format = pcm(1, 8000, 8);
     const Bytes samples = loadSource(format, 8000);
