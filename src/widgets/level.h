@@ -6,6 +6,7 @@
 #include "audio/audio_types.h"
 #include "audio/utils.h"
 #include "platform/wave_format.h"
+#include "playback/connector_display.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +28,7 @@ public:
 //
 // Enabled is the widget's own enabled state (setEnabled). The bar moves with the sound shown, not
 // with a clock of its own: every show stands for Samples frames at the rate of the last format.
-class MMLevel : public QWidget {
+class MMLevel : public QWidget, public MMConnectorDisplay {
     Q_OBJECT
 public:
     using Handler = std::function<void(MMLevel& sender)>;
@@ -36,12 +37,12 @@ public:
 
     // Unless the record is valid PCM (8 or 16 bits, 1 or 2 channels, 4000..100000 Hz) raises
     // EMMLevelError "Invalid WaveFormat" and keeps the format it had.
-    void SetPCMFormat(const WaveFormatEx* format);
+    void SetPCMFormat(const WaveFormatEx* format) override;
     // Clears level, peak and fall-back and repaints the meter empty.
-    void ResetDisplay();
+    void ResetDisplay() override;
     // Shows the peak of the Samples frames at data (BytesPerShow bytes), while enabled and visible.
-    void ShowData(const void* data);
-    int BytesPerShow() const { return bytesPerShow_; }
+    void ShowData(const void* data) override;
+    int BytesPerShow() const override { return bytesPerShow_; }
 
     MMChannel Channel() const { return channel_; }
     void SetChannel(MMChannel channel);

@@ -3,6 +3,7 @@
 #include "audio/pcm_sup.h"
 #include "playback/acm.h"
 #include "playback/acm_sup.h"
+#include "playback_test_support.h"
 #include "sound_fixtures.h"
 
 #include <cstring>
@@ -14,13 +15,13 @@
 namespace cantrevo {
 namespace {
 
-using testing::imaAdpcmEncode;
-using testing::imaAdpcmFormat;
-using testing::makeTone;
-using testing::muLawDecode;
-using testing::muLawEncode;
-using testing::muLawFormat;
-using testing::pcmFormat;
+using test::imaAdpcmEncode;
+using test::imaAdpcmFormat;
+using test::makeTone;
+using test::muLawDecode;
+using test::muLawEncode;
+using test::muLawFormat;
+using test::pcmFormat;
 
 bool sameRecord(const WaveFormatEx& a, const WaveFormatEx& b) {
     return std::memcmp(&a, &b, sizeof(WaveFormatEx)) == 0;
@@ -48,7 +49,7 @@ void PrintTo(const DifferCase& c, std::ostream* out) {
 class FormatsDiffer : public ::testing::TestWithParam<DifferCase> {};
 
 TEST_P(FormatsDiffer, ComparesTagBitsChannelsAndRateOnly) {
-    const WaveFormatEx a = pcmFormat(16, 2, 44100);
+    const WaveFormatEx a = pcmFormat(44100, 2, 16);
     WaveFormatEx b = a;
     GetParam().change(b);
     EXPECT_EQ(ACMFormatsDiffer(&a, &b), GetParam().differ);
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatsDifferMissing, AMissingRecordDiffersInNothing) {
-    const WaveFormatEx a = pcmFormat(16, 2, 44100);
+    const WaveFormatEx a = pcmFormat(44100, 2, 16);
     EXPECT_FALSE(ACMFormatsDiffer(&a, nullptr));
     EXPECT_FALSE(ACMFormatsDiffer(nullptr, &a));
     EXPECT_FALSE(ACMFormatsDiffer(nullptr, nullptr));
@@ -77,7 +78,7 @@ TEST(FormatsDifferMissing, AMissingRecordDiffersInNothing) {
 // ---- ACMSuggestPCMFormat
 
 TEST_F(AcmTest, APcmSourceIsShownAsItself) {
-    WaveFormatEx source = pcmFormat(8, 1, 11025);
+    WaveFormatEx source = pcmFormat(11025, 1, 8);
     source.cbSize = 7;
     WaveFormatEx dest{};
     ACMSuggestPCMFormat(&source, dest);
@@ -88,15 +89,15 @@ TEST_F(AcmTest, CompressedSourcesAreShownAsSixteenBitPcmOfTheirRateAndChannels) 
     WaveFormatEx dest{};
     const WaveFormatBuffer muLaw = muLawFormat(2, 8000);
     ACMSuggestPCMFormat(muLaw.get(), dest);
-    EXPECT_TRUE(sameRecord(dest, pcmFormat(16, 2, 8000)));
+    EXPECT_TRUE(sameRecord(dest, pcmFormat(8000, 2, 16)));
 
     const WaveFormatBuffer ima = imaAdpcmFormat(22050, 256);
     ACMSuggestPCMFormat(ima.get(), dest);
-    EXPECT_TRUE(sameRecord(dest, pcmFormat(16, 1, 22050)));
+    EXPECT_TRUE(sameRecord(dest, pcmFormat(22050, 1, 16)));
 }
 
 TEST_F(AcmTest, AFormatNoCodecTakesIsShownAsItself) {
-    WaveFormatEx unknown = pcmFormat(16, 2, 44100);
+    WaveFormatEx unknown = pcmFormat(44100, 2, 16);
     unknown.wFormatTag = 0x1234;
     WaveFormatEx dest{};
     ACMSuggestPCMFormat(&unknown, dest);
@@ -138,21 +139,21 @@ WaveFormatEx withTag(WaveFormatEx format, uint16_t tag) {
 
 std::vector<PathCase> pathCases() {
     std::vector<PathCase> cases;
-    cases.push_back({"MuLawToItsPcm", muLawFormat(1, 8000), pcmFormat(16, 1, 8000), true, 1});
-    cases.push_back({"MuLawToOtherPcm", muLawFormat(1, 8000), pcmFormat(8, 2, 11025), true, 2});
-    cases.push_back({"ImaToOtherPcm", imaAdpcmFormat(22050, 256), pcmFormat(16, 2, 44100), true, 2});
-    cases.push_back({"PcmToPcm", bufferOf(pcmFormat(16, 1, 8000)), pcmFormat(8, 2, 22050), true, 1});
+    cases.push_back({"MuLawToItsPcm", muLawFormat(1, 8000), pcmFormat(8000, 1, 16), true, 1});
+    cases.push_back({"MuLawToOtherPcm", muLawFormat(1, 8000), pcmFormat(11025, 2, 8), true, 2});
+    cases.push_back({"ImaToOtherPcm", imaAdpcmFormat(22050, 256), pcmFormat(44100, 2, 16), true, 2});
+    cases.push_back({"PcmToPcm", bufferOf(pcmFormat(8000, 1, 16)), pcmFormat(22050, 2, 8), true, 1});
     // No codec encodes, and with channels and rate equal no intermediate is tried.
     cases.push_back(
-        {"PcmToMuLawSameRate", bufferOf(pcmFormat(16, 1, 8000)), *muLawFormat(1, 8000).get(), false, 0});
+        {"PcmToMuLawSameRate", bufferOf(pcmFormat(8000, 1, 16)), *muLawFormat(1, 8000).get(), false, 0});
     cases.push_back(
-        {"PcmToMuLawOtherRate", bufferOf(pcmFormat(16, 1, 8000)), *muLawFormat(2, 11025).get(), false, 0});
+        {"PcmToMuLawOtherRate", bufferOf(pcmFormat(8000, 1, 16)), *muLawFormat(2, 11025).get(), false, 0});
     cases.push_back(
-        {"UnknownTag", bufferOf(withTag(pcmFormat(16, 1, 8000), 0x1234)), pcmFormat(16, 1, 8000), false, 0});
+        {"UnknownTag", bufferOf(withTag(pcmFormat(8000, 1, 16), 0x1234)), pcmFormat(8000, 1, 16), false, 0});
     // Equal in tag, bits, channels and rate: nothing to convert, so no chain either.
-    WaveFormatEx sameButAlign = pcmFormat(16, 2, 44100);
+    WaveFormatEx sameButAlign = pcmFormat(44100, 2, 16);
     sameButAlign.nAvgBytesPerSec = 1;
-    cases.push_back({"EqualFormats", bufferOf(pcmFormat(16, 2, 44100)), sameButAlign, true, 0});
+    cases.push_back({"EqualFormats", bufferOf(pcmFormat(44100, 2, 16)), sameButAlign, true, 0});
     return cases;
 }
 
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConversionPath, ::testing::ValuesIn(pathCases(
 
 TEST_F(AcmTest, MissingRecordsOrNoManagerGiveNeitherPathNorChain) {
     const WaveFormatBuffer muLaw = muLawFormat(1, 8000);
-    const WaveFormatEx pcm = pcmFormat(16, 1, 8000);
+    const WaveFormatEx pcm = pcmFormat(8000, 1, 16);
     EXPECT_FALSE(ACMCanConvert(muLaw.get(), nullptr, true));
     EXPECT_FALSE(ACMCanConvert(nullptr, &pcm, true));
     EXPECT_EQ(ACMCreateChain(nullptr, &pcm, nullptr, 1024, true), nullptr);
@@ -189,7 +190,7 @@ TEST_F(AcmTest, MissingRecordsOrNoManagerGiveNeitherPathNorChain) {
 TEST_F(AcmTest, ASourceOfBlockAlignmentZeroGetsNoChain) {
     WaveFormatBuffer muLaw = muLawFormat(1, 8000);
     muLaw->nBlockAlign = 0;
-    const WaveFormatEx pcm = pcmFormat(16, 1, 8000);
+    const WaveFormatEx pcm = pcmFormat(8000, 1, 16);
     EXPECT_EQ(ACMCreateChain(muLaw.get(), &pcm, nullptr, 1024, true), nullptr);
 }
 
@@ -197,7 +198,7 @@ TEST_F(AcmTest, ASourceOfBlockAlignmentZeroGetsNoChain) {
 
 TEST_F(AcmTest, SourceSizeIsCutToWholeBlocksAndCountToTheSourceSize) {
     const WaveFormatBuffer ima = imaAdpcmFormat(22050, 256);
-    const WaveFormatEx pcm = pcmFormat(16, 1, 22050);
+    const WaveFormatEx pcm = pcmFormat(22050, 1, 16);
     std::vector<uint8_t> source(4000);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(ima.get(), &pcm, source.data(), 4000, true);
     ASSERT_NE(chain, nullptr);
@@ -214,7 +215,7 @@ TEST_F(AcmTest, SourceSizeIsCutToWholeBlocksAndCountToTheSourceSize) {
 
 TEST_F(AcmTest, WithoutASourceBufferTheChainAllocatesFourTimesTheSourceSize) {
     const WaveFormatBuffer muLaw = muLawFormat(2, 8000);
-    const WaveFormatEx pcm = pcmFormat(8, 1, 11025);
+    const WaveFormatEx pcm = pcmFormat(11025, 1, 8);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(muLaw.get(), &pcm, nullptr, 1001, true);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->sourceSize, 1000);
@@ -263,14 +264,14 @@ std::vector<uint8_t> convertInPieces(ACMChain& chain, const std::vector<uint8_t>
 TEST_F(AcmTest, MuLawToItsPcmDecodesEverySampleExactly) {
     const std::vector<uint8_t> codes = muLawEncode(makeTone(2, 3000));
     const WaveFormatBuffer muLaw = muLawFormat(2, 8000);
-    const WaveFormatEx pcm = pcmFormat(16, 2, 8000);
+    const WaveFormatEx pcm = pcmFormat(8000, 2, 16);
     std::vector<uint8_t> source(1024);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(muLaw.get(), &pcm, source.data(), 1024, true);
     ASSERT_NE(chain, nullptr);
 
     const std::vector<uint8_t> decoded = convertInPieces(*chain, codes, {1024});
     ASSERT_EQ(decoded.size(), codes.size() * 2);
-    const std::vector<int16_t> samples = testing::samplesOf(decoded.data(), decoded.size());
+    const std::vector<int16_t> samples = test::samplesOf(decoded.data(), decoded.size());
     for (std::size_t i = 0; i < codes.size(); ++i)
         ASSERT_EQ(samples[i], muLawDecode(codes[i])) << "sample " << i;
 }
@@ -278,7 +279,7 @@ TEST_F(AcmTest, MuLawToItsPcmDecodesEverySampleExactly) {
 TEST_F(AcmTest, MultiStageChainMatchesDecodingFollowedByThePcmConverter) {
     const std::vector<uint8_t> codes = muLawEncode(makeTone(1, 4000));
     const WaveFormatBuffer muLaw = muLawFormat(1, 8000);
-    const WaveFormatEx dest = pcmFormat(8, 2, 16000);
+    const WaveFormatEx dest = pcmFormat(16000, 2, 8);
     std::vector<uint8_t> source(800);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(muLaw.get(), &dest, source.data(), 800, true);
     ASSERT_NE(chain, nullptr);
@@ -286,13 +287,13 @@ TEST_F(AcmTest, MultiStageChainMatchesDecodingFollowedByThePcmConverter) {
 
     const std::vector<uint8_t> output = convertInPieces(*chain, codes, {800});
     // Each buffer of 800 codes is decoded, then converted on its own.
-    const WaveFormatEx decodedFormat = pcmFormat(16, 1, 8000);
+    const WaveFormatEx decodedFormat = pcmFormat(8000, 1, 16);
     std::vector<uint8_t> expected;
     for (std::size_t start = 0; start < codes.size(); start += 800) {
         std::vector<int16_t> decoded;
         for (std::size_t i = start; i < std::min(codes.size(), start + 800); ++i)
             decoded.push_back(muLawDecode(codes[i]));
-        const std::vector<uint8_t> decodedBytes = testing::bytesOf(decoded);
+        const std::vector<uint8_t> decodedBytes = test::bytesOf(decoded);
         std::vector<uint8_t> converted(static_cast<std::size_t>(
             pcmConvertedSize(&decodedFormat, &dest, static_cast<int64_t>(decodedBytes.size()))));
         ASSERT_EQ(pcmConvert(&decodedFormat, decodedBytes.data(), static_cast<int64_t>(decodedBytes.size()),
@@ -323,7 +324,7 @@ TEST_P(CarriedBytes, LeadTheNextConversion) {
     const WaveFormatBuffer ima = imaAdpcmFormat(22050, blockBytes);
     // The decoder alone, and the decoder followed by the PCM converter (doubling the rate and the
     // channels, which gives the same output however the input is cut).
-    for (const WaveFormatEx& dest : {pcmFormat(16, 1, 22050), pcmFormat(16, 2, 44100)}) {
+    for (const WaveFormatEx& dest : {pcmFormat(22050, 1, 16), pcmFormat(44100, 2, 16)}) {
         std::vector<uint8_t> wholeSource(sourceBytes);
         std::unique_ptr<ACMChain> whole =
             ACMCreateChain(ima.get(), &dest, wholeSource.data(), sourceBytes, true);
@@ -355,7 +356,7 @@ TEST_F(AcmTest, AStageKeepsWhatItCouldNotConsume) {
     constexpr uint16_t blockBytes = 256;
     const std::vector<uint8_t> data = imaAdpcmEncode(makeTone(1, 10 * 505), blockBytes);
     const WaveFormatBuffer ima = imaAdpcmFormat(22050, blockBytes);
-    const WaveFormatEx pcm = pcmFormat(16, 1, 22050);
+    const WaveFormatEx pcm = pcmFormat(22050, 1, 16);
     std::vector<uint8_t> source(1024);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(ima.get(), &pcm, source.data(), 1024, true);
     ASSERT_NE(chain, nullptr);
@@ -415,11 +416,11 @@ public:
     CodecResult suggest(const WaveFormatEx& source, WaveFormatEx& dest, uint32_t) const override {
         if (source.wFormatTag != kTestTag)
             return CodecResult::NotPossible;
-        dest = pcmFormat(16, 1, source.nSamplesPerSec);
+        dest = pcmFormat(source.nSamplesPerSec, 1, 16);
         return CodecResult::Ok;
     }
     CodecResult query(const WaveFormatEx& source, const WaveFormatEx& dest) const override {
-        const WaveFormatEx decoded = pcmFormat(16, 1, source.nSamplesPerSec);
+        const WaveFormatEx decoded = pcmFormat(source.nSamplesPerSec, 1, 16);
         if (source.wFormatTag != kTestTag || ACMFormatsDiffer(&dest, &decoded))
             return CodecResult::NotPossible;
         return CodecResult::Ok;
@@ -441,7 +442,7 @@ protected:
     void SetUp() override {
         manager_.registerDriver(std::make_unique<TestCodecDriver>(control_));
         acmLoad(&manager_);
-        source_ = pcmFormat(8, 1, 8000);
+        source_ = pcmFormat(8000, 1, 8);
         source_.wFormatTag = kTestTag;
     }
 
@@ -451,7 +452,7 @@ protected:
 };
 
 TEST_F(TestCodecChain, FreeingTheChainClosesEveryStream) {
-    const WaveFormatEx dest = pcmFormat(8, 2, 11025);
+    const WaveFormatEx dest = pcmFormat(11025, 2, 8);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(&source_, &dest, nullptr, 512, true);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->stages.size(), 2u);
@@ -462,14 +463,14 @@ TEST_F(TestCodecChain, FreeingTheChainClosesEveryStream) {
 
 TEST_F(TestCodecChain, AStageThatCannotBeSizedUndoesTheWholeChain) {
     control_.zeroSize = true;
-    const WaveFormatEx dest = pcmFormat(16, 1, 8000);
+    const WaveFormatEx dest = pcmFormat(8000, 1, 16);
     EXPECT_TRUE(ACMCanConvert(&source_, &dest, true));
     EXPECT_EQ(ACMCreateChain(&source_, &dest, nullptr, 512, true), nullptr);
     EXPECT_EQ(control_.openStreams, 0);
 }
 
 TEST_F(TestCodecChain, AFailedConversionGivesMinusOneAndTheChainGoesOn) {
-    const WaveFormatEx dest = pcmFormat(16, 1, 8000);
+    const WaveFormatEx dest = pcmFormat(8000, 1, 16);
     std::vector<uint8_t> source(64, 0x40);
     std::unique_ptr<ACMChain> chain = ACMCreateChain(&source_, &dest, source.data(), 64, true);
     ASSERT_NE(chain, nullptr);

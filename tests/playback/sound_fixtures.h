@@ -1,5 +1,5 @@
 #pragma once
-// Sound data the playback tests make for themselves: PCM and compressed format records, a test tone,
+// Sound data the playback tests make for themselves: compressed format records, a test tone,
 // µ-law and IMA ADPCM encoders with the exact µ-law decoding, and a plain WAVE file writer.
 
 #include "platform/wave_format.h"
@@ -15,18 +15,7 @@
 #include <QFile>
 #include <QString>
 
-namespace cantrevo::testing {
-
-inline WaveFormatEx pcmFormat(uint16_t bits, uint16_t channels, uint32_t rate) {
-    WaveFormatEx format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<uint16_t>(bits / 8 * channels);
-    format.nAvgBytesPerSec = format.nBlockAlign * rate;
-    return format;
-}
+namespace cantrevo::test {
 
 inline WaveFormatBuffer muLawFormat(uint16_t channels, uint32_t rate) {
     WaveFormatBuffer format(sizeof(WaveFormatEx));
@@ -183,4 +172,4 @@ inline bool writeWaveFile(const QString& path, const WaveFormatEx& format, const
                static_cast<qint64>(file.size());
 }
 
-} // namespace cantrevo::testing
+} // namespace cantrevo::test
