@@ -7,6 +7,7 @@
 #include "sound_fixtures.h"
 
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
@@ -88,6 +89,10 @@ std::vector<uint8_t> countingWords(std::size_t bytes, uint16_t first) {
         data[i + 1] = static_cast<uint8_t>(word >> 8);
     }
     return data;
+}
+
+bool sameRecord(const WaveFormatEx& a, const WaveFormatEx& b) {
+    return std::memcmp(&a, &b, sizeof(WaveFormatEx)) == 0;
 }
 
 uint16_t firstWord(const RecordingDisplay::Show& show) {
@@ -189,15 +194,12 @@ TEST_F(ConnectorTest, DisplaysGetEveryNewFormatAndACompressedSourceAsItsPcm) {
     const WaveFormatEx pcm = pcmFormat(22050, 1, 8);
     source.SetPWaveFormat(&pcm);
     ASSERT_FALSE(left.formats.empty());
-    EXPECT_EQ(left.formats.back().nSamplesPerSec, 22050u);
-    EXPECT_EQ(right.formats.back().wBitsPerSample, 8);
+    EXPECT_TRUE(sameRecord(left.formats.back(), pcm));
+    EXPECT_TRUE(sameRecord(right.formats.back(), pcm));
 
     const WaveFormatBuffer muLaw = test::muLawFormat(2, 8000);
     source.SetPWaveFormat(muLaw.get());
-    EXPECT_EQ(left.formats.back().wFormatTag, WAVE_FORMAT_PCM);
-    EXPECT_EQ(left.formats.back().wBitsPerSample, 16);
-    EXPECT_EQ(left.formats.back().nChannels, 2);
-    EXPECT_EQ(left.formats.back().nSamplesPerSec, 8000u);
+    EXPECT_TRUE(sameRecord(left.formats.back(), pcmFormat(8000, 2, 16)));
 }
 
 TEST_F(ConnectorTest, AFormatTheDisplaysRefuseRaisesFromTheFormatChange) {
