@@ -21,6 +21,8 @@ namespace cantrevo {
 namespace {
 
 constexpr int kMaxSpeed = 5000;
+// The shortest time between two passes of the refresh loop.
+constexpr int64_t kPassSpacingUs = 12000;
 
 // The messages of the hidden window, each naming the connector it is for by its registration number
 // (0 for none), so that a message for a connector gone since finds none.
@@ -108,6 +110,7 @@ struct MMConnector::Shared {
     int maxSpeed = 0;
     bool enterIdle = false;
     LoopState loop = LoopState::stopped;
+    int64_t lastPassUs = 0;
     // Set while the loop is dormant; whoever clears it (the main thread, or a pause timer that made
     // something due) starts the next pass. The pause timers read only this and the window.
     std::atomic<bool> dormant = false;
@@ -262,20 +265,20 @@ void MMConnector::startLoop() {
         s.window->post(MM_CONNECTOR_TICK, 0);
         return;
     }
-    wakeLoop();
+    rescheduleLoop();
 }
 
-void MMConnector::wakeLoop() {
+void MMConnector::rescheduleLoop() {
     Shared& s = shared();
     if (s.loop == LoopState::armed) {
         s.window->dueTimer().stop();
-        s.loop = LoopState::queued;
-        s.window->post(MM_CONNECTOR_TICK, 0);
+        scheduleNextTick();
     } else if (s.loop == LoopState::dormant) {
         // When a pause timer got there first, its tick is on the way.
         if (s.dormant.exchange(false))
-            s.window->post(MM_CONNECTOR_TICK, 0);
-        s.loop = LoopState::queued;
+            scheduleNextTick();
+        else
+            s.loop = LoopState::queued;
     }
 }
 
@@ -304,18 +307,17 @@ void MMConnector::runTick() {
 
 void MMConnector::ConnectorTick() {
     Shared& s = shared();
-    for (int round = 0; round < kMaxSpeed + 1 - s.maxSpeed; ++round)
+    // Returning to the event loop between two passes is the first round of event handling; a lower
+    // Speed adds the others here.
+    for (int round = 0; round < kMaxSpeed - s.maxSpeed; ++round)
         QCoreApplication::processEvents();
     if (s.countedTotal <= 0 || applicationClosingDown() || s.registry.empty())
         return;
-    std::vector<uint64_t> ids;
-    for (const MMConnector* connector : s.registry)
-        ids.push_back(connector->id_);
-    for (uint64_t id : ids) {
-        // A refresh may destroy connectors; each is looked up anew.
-        MMConnector* connector = registered(id);
-        if (connector != nullptr && connector->refreshedByLoop())
-            connector->RefreshDisplays();
+    s.lastPassUs = QueryMicroseconds();
+    // Indexed, as a display's handler may change the registry.
+    for (std::size_t i = 0; i < s.registry.size(); ++i) {
+        if (s.registry[i]->refreshedByLoop())
+            s.registry[i]->refreshWhatIsDue(false);
     }
 }
 
@@ -323,8 +325,17 @@ bool MMConnector::refreshedByLoop() const {
     return autoTrigger_ && enabled_ && triggering_;
 }
 
+void MMConnector::refreshWhatIsDue(bool all) {
+    int64_t dueUs = 0;
+    // A display's handler may stop the connector on the way.
+    while (refreshedByLoop() && nextDue(dueUs) && (all || dueUs <= QueryMicroseconds()) && refresh(!all)) {
+    }
+}
+
 // Instead of yielding a millisecond and passing again whether or not anything is due, the loop waits
-// for the next chunk that is due, and with none for a buffer or a pause tick to wake it.
+// for the next chunk that is due, and with none for a buffer or a pause tick to wake it. Passes are
+// at least kPassSpacingUs apart, each showing, one after the other, the chunks that have come due
+// since the last: a meter shows nothing finer than that, and every pass wakes the whole program.
 void MMConnector::scheduleNextTick() {
     Shared& s = shared();
     int64_t dueUs = 0;
@@ -339,15 +350,18 @@ void MMConnector::scheduleNextTick() {
             return;
         }
     }
-    const int64_t waitUs = dueUs - QueryMicroseconds();
+    const int64_t spacedUs = s.lastPassUs + kPassSpacingUs;
+    const int64_t waitUs = std::max(dueUs, spacedUs) - QueryMicroseconds();
     if (waitUs <= 0) {
         s.loop = LoopState::queued;
         s.window->post(MM_CONNECTOR_TICK, 0);
         return;
     }
     s.loop = LoopState::armed;
-    // Rounded up: a pass that comes early finds nothing due and only waits again.
-    s.window->dueTimer().start(static_cast<int>((waitUs + 999) / 1000));
+    // A pass must not come before the chunk it is for (it would find nothing and wait again), so a
+    // wait for a chunk is rounded up; one that only keeps passes apart is rounded down.
+    const int64_t waitMs = dueUs > spacedUs ? (waitUs + 999) / 1000 : waitUs / 1000;
+    s.window->dueTimer().start(static_cast<int>(waitMs));
 }
 
 bool MMConnector::earliestDue(int64_t& dueUs) {
@@ -691,6 +705,11 @@ void MMConnector::TakeBuffer(WaveHdr* header) {
     if (!running_ || Input() == nullptr || !enabled_ || paused_ || (!sourceIsPcm_ && !chain_) ||
         header == nullptr)
         return;
+    // The piece heard until now has been heard to its end once the next one plays: what is left of
+    // it is shown before the new one takes its place.
+    const bool paced = realTime_ && refreshedByLoop();
+    if (paced)
+        refreshWhatIsDue(true);
     const int64_t arrivalUs = QueryMicroseconds();
     {
         const std::lock_guard lock(lock_);
@@ -706,32 +725,40 @@ void MMConnector::TakeBuffer(WaveHdr* header) {
         levelPosition_ = 0;
         levelsDue_ = levelLinked();
     }
-    if (!realTime_ && autoTrigger_)
+    if (!realTime_ && autoTrigger_) {
         RefreshDisplays();
-    else if (refreshedByLoop())
-        wakeLoop();
+    } else if (paced) {
+        // The first chunk is due at once: this is a pass of the loop, made where the buffer arrives.
+        refreshWhatIsDue(false);
+        shared().lastPassUs = arrivalUs;
+        rescheduleLoop();
+    }
 }
 
 void MMConnector::RefreshDisplays() {
+    refresh(true);
+}
+
+bool MMConnector::refresh(bool timed) {
     if (!enabled_ || data_ == nullptr || !(triggering_ || (!realTime_ && running_)))
-        return;
+        return false;
     if (OnTrigger)
         OnTrigger(*this);
     const std::lock_guard lock(lock_);
     if (data_ == nullptr || !levelsDue_ || !levelLinked())
-        return;
+        return false;
     const int32_t chunk = levelChunkBytes();
-    if (synchronize_) {
+    if (synchronize_ && timed) {
         const int64_t rate = bytesPerSecond(*displayFormat());
         const int64_t dueUs = rate > 0 ? int64_t{levelPosition_} * 1000000 / rate : 0;
         if (QueryMicroseconds() - arrivalUs_ < dueUs)
-            return;
+            return false;
     }
     const int32_t shownAt = levelPosition_;
     levelPosition_ += chunk;
     if (chunk <= 0 || int64_t{shownAt} + chunk > dataBytes_) {
         levelsDue_ = false;
-        return;
+        return true;
     }
     const uint8_t* shown = data_ + shownAt;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
@@ -739,8 +766,9 @@ void MMConnector::RefreshDisplays() {
             levels_[i]->ShowData(shown);
         // A display's handler may have stopped the connector and freed the data.
         if (data_ == nullptr)
-            return;
+            return true;
     }
+    return true;
 }
 
 void MMConnector::Trigger() {

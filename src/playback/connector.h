@@ -114,13 +114,16 @@ private:
     static MMConnector* registered(uint64_t id);
     // The refresh loop.
     static void startLoop();
-    static void wakeLoop();
+    // After a pass made outside the loop, or when something may have become due sooner.
+    static void rescheduleLoop();
     static void wakeLoopFromTimer();
     static void runTick();
     static void ConnectorTick();
     static void scheduleNextTick();
     static bool earliestDue(int64_t& dueUs);
     bool refreshedByLoop() const;
+    // Shows, in order, every chunk whose time has come, or with all every chunk left.
+    void refreshWhatIsDue(bool all);
     // When the next chunk is due; false when nothing is.
     bool nextDue(int64_t& dueUs);
     // Leaves the count of the refresh loop; the loop stops with the last one counted.
@@ -130,6 +133,9 @@ private:
     const WaveFormatEx* displayFormat() const;
     void TakeBuffer(WaveHdr* header);
     void RefreshDisplays();
+    // One step of every due display kind, timed by the playback clock when timed and Synchronize
+    // are set; false when no step could be taken.
+    bool refresh(bool timed);
     void SetPauseTimer(bool on);
     void PauseTimerCallback();
     void fillSilence();

@@ -243,6 +243,21 @@ TEST_F(ConnectorTest, EachChunkOfTheBufferHeardIsShownInOrderFromItsDueTime) {
     EXPECT_EQ(static_cast<int64_t>(1) * 200 * 1000000 / 176400, 1133);
 }
 
+TEST_F(ConnectorTest, WhatIsLeftOfABufferIsShownBeforeTheNextOne) {
+    start(pcmFormat(44100, 2, 16));
+    Buffer first(countingWords(2048, 0));
+    Buffer second(countingWords(2048, 1024));
+    Buffer third(countingWords(2048, 2048));
+    report(first, &second);
+    // The next buffer is heard before the last chunks of this one were due: a late report.
+    report(second, &third);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 20; }, 2000));
+    pumpFor(20);
+    ASSERT_EQ(left.shows.size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(firstWord(left.shows[i]), 1024 + (i / 10) * 1024 + (i % 10) * 100) << i;
+}
+
 TEST_F(ConnectorTest, ANowPlayingBufferTheDeviceHasHandedBackIsNotShown) {
     start(pcmFormat(44100, 2, 16));
     Buffer finished(countingWords(2048, 0));
