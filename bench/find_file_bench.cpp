@@ -1,0 +1,125 @@
+// The finder over a tree of 100 000 files in 5 000 folders, next to find(1) with the same
+// case-insensitive pattern on the same tree. The tree is made in a temporary folder and removed.
+#include "components/find_file.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+extern char** environ;
+
+namespace {
+
+constexpr int topFolders = 50;
+constexpr int subfoldersPerTop = 99; // 50 + 50 * 99 = 5 000 folders
+constexpr int filesPerFolder = 20;   // 100 000 files, two thirds of them .wav or .WAV
+
+QByteArray treeRoot;
+
+bool makeFiles(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0755) != 0)
+        return false;
+    static const char* const extensions[] = {"wav", "WAV", "txt"};
+    for (int i = 0; i < filesPerFolder; ++i) {
+        const std::string file = folder + "/take" + std::to_string(i) + "." + extensions[i % 3];
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    return true;
+}
+
+bool buildTree(const std::string& root) {
+    for (int top = 0; top < topFolders; ++top) {
+        const std::string topFolder = root + "/bank" + std::to_string(top);
+        if (!makeFiles(topFolder))
+            return false;
+        for (int sub = 0; sub < subfoldersPerTop; ++sub) {
+            if (!makeFiles(topFolder + "/session" + std::to_string(sub)))
+                return false;
+        }
+    }
+    return true;
+}
+
+void BM_FindFile(benchmark::State& state) {
+    cantrevo::FindFile finder;
+    finder.setDirectory(QString::fromUtf8(treeRoot));
+    finder.setFilter(QStringLiteral("*.wav"));
+    finder.setRecurse(true);
+    for (auto _ : state) {
+        finder.Execute();
+        benchmark::DoNotOptimize(finder.Files().size());
+    }
+    state.counters["found"] = static_cast<double>(finder.Files().size());
+}
+
+void BM_FindCommand(benchmark::State& state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char find[] = "find";
+    char iname[] = "-iname";
+    char pattern[] = "*.wav";
+    char* const argv[] = {find, treeRoot.data(), iname, pattern, nullptr};
+    for (auto _ : state) {
+        pid_t child = 0;
+        if (::posix_spawnp(&child, "find", &actions, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start find");
+            break;
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("find failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+BENCHMARK(BM_FindFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FindCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Prints as usual and keeps each benchmark's time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                msPerRun[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> msPerRun;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    treeRoot = QFile::encodeName(dir.path()) + "/tree";
+    if (!dir.isValid() || ::mkdir(treeRoot.constData(), 0755) != 0 || !buildTree(treeRoot.toStdString())) {
+        std::fprintf(stderr, "cannot build the tree under %s\n", treeRoot.constData());
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double finderMs = reporter.msPerRun["BM_FindFile"];
+    const double findMs = reporter.msPerRun["BM_FindCommand"];
+    if (finderMs > 0 && findMs > 0)
+        std::printf("finder %.1f ms, find %.1f ms: %.2fx find's time\n", finderMs, findMs, finderMs / findMs);
+    benchmark::Shutdown();
+    return 0;
+}

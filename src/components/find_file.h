@@ -1,0 +1,68 @@
+#pragma once
+// Searches one folder, or breadth-first a folder and every folder below it, for names matching a
+// pattern. Runs on the calling thread: Execute returns when the search ends or was stopped; the
+// handlers run inside it and may run the event loop. Abort is the only call allowed meanwhile.
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace cantrevo {
+
+// One folder entry as the search met it.
+struct SearchRec {
+    QString Name;
+    QString Path; // the folder's path followed by Name
+    // The entry's attribute bits (FileAttribute), read from the file system when asked for; a
+    // symbolic link is not followed.
+    int Attr() const;
+};
+
+class FindFile : public QObject {
+public:
+    using NotifyEvent = std::function<void(FindFile& sender)>;
+    // directory ends with "/".
+    using ChangeFolderEvent =
+        std::function<void(FindFile& sender, const QString& directory, const SearchRec& entry)>;
+    // foundInDir ends with "/", so foundInDir + foundFileName is the full path.
+    using FoundFileEvent =
+        std::function<void(FindFile& sender, const QString& foundInDir, const QString& foundFileName)>;
+
+    explicit FindFile(QObject* owner = nullptr);
+
+    bool Recurse() const { return FRecurse; }
+    void setRecurse(bool recurse) { FRecurse = recurse; }
+    const QString& Directory() const { return FDirectory; }
+    void setDirectory(const QString& directory) { FDirectory = directory; }
+    // Wildcard pattern ("*", "?"), matched without regard to case; "*.*" matches every name.
+    const QString& Filter() const { return FFilter; }
+    void setFilter(const QString& filter) { FFilter = filter; }
+    // Full paths found by the last Execute, in the order found.
+    const QStringList& Files() const { return FFiles; }
+    void setFiles(const QStringList& files) { FFiles = files; }
+
+    // Runs one search. Symbolic links to folders are not followed, and /proc, /sys and /dev are
+    // not entered; folders that cannot be read yield nothing. Handler exceptions pass through,
+    // without AfterExecute. Not re-entrant: a handler must not call Execute.
+    void Execute();
+    // Stops a running search after the entry being reported.
+    void Abort() { FAborted = true; }
+
+    NotifyEvent BeforeExecute;
+    NotifyEvent AfterExecute;
+    ChangeFolderEvent OnChangeFolder;
+    FoundFileEvent OnFileFound;
+
+private:
+    class Walk;
+
+    QString FDirectory;
+    bool FRecurse = false;
+    QString FFilter = QStringLiteral("*.*");
+    bool FAborted = false;
+    QStringList FFiles;
+};
+
+} // namespace cantrevo

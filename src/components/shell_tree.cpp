@@ -1,0 +1,205 @@
+#include "components/shell_tree.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPalette>
+
+namespace cantrevo {
+
+namespace {
+
+bool isExistingFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+ShellNode* FindChildByItem(const ShellNode* node, const ShellItemId& list, qsizetype level) {
+    const QString& item = list.at(level);
+    for (const auto& child : node->children()) {
+        if (child->ItemID == item)
+            return child.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString NormalizeFolderPath(const QString& path) {
+    QString folder = path;
+    while (folder.size() > 1 && !isExistingFolder(folder)) {
+        if (folder.endsWith(u'/'))
+            folder.chop(1);
+        folder.truncate(folder.lastIndexOf(u'/') + 1);
+    }
+    if (!isExistingFolder(folder))
+        folder = QStringLiteral("/");
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+ShellTree::ShellTree(QWidget* parent) : ShellTree(ShellNamespace::systemRoots(), parent) {}
+
+ShellTree::ShellTree(ShellNamespace::Roots roots, QWidget* parent)
+    : QTreeView(parent), shell_(std::move(roots)), model_(std::make_unique<ShellTreeModel>(shell_)) {
+    setModel(model_.get());
+    setHeaderHidden(true);
+    header()->setStretchLastSection(true);
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The selection stays as visible while another control has the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { nodeExpanded(index); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { currentNodeChanged(current); });
+}
+
+ShellTree::~ShellTree() {
+    // No change is reported while the tree goes; the view lets go of the model before the model goes.
+    OnChange = nullptr;
+    setModel(nullptr);
+}
+
+void ShellTree::Loaded() {
+    FLoading = false;
+    Reload(ReloadMode::Rebuild);
+}
+
+QString ShellTree::directory() const {
+    const ShellNode* node = model_->nodeOf(currentIndex());
+    return node == nullptr ? QString() : shell_.path(node->FullID);
+}
+
+void ShellTree::setDirectory(const QString& value) {
+    const QString folder = NormalizeFolderPath(value);
+    if (folder == directory() || FLoading)
+        return;
+    if (std::optional<ShellItemId> list = PathToPidl(folder))
+        SelectPidl(*list);
+}
+
+void ShellTree::setRootUsePIDL(bool value) {
+    if (value == FRootUsePIDL)
+        return;
+    FRootUsePIDL = value;
+    Reload(ReloadMode::Rebuild);
+}
+
+void ShellTree::setRootPIDL(Pidls value) {
+    if (value == FRootPIDL)
+        return;
+    FRootPIDL = value;
+    if (FRootUsePIDL)
+        Reload(ReloadMode::RootPidlChanged);
+}
+
+void ShellTree::setRootDir(const QString& value) {
+    const QString folder = NormalizeFolderPath(value);
+    if (folder == FRootDir)
+        return;
+    FRootDir = folder;
+    if (!FRootUsePIDL)
+        Reload(ReloadMode::RootDirChanged);
+}
+
+void ShellTree::setOptions(VisOptions value) {
+    if (value == FOptions)
+        return;
+    FOptions = value;
+    model_->setOptions(value);
+    Reload(ReloadMode::Rebuild);
+}
+
+std::optional<ShellItemId> ShellTree::PathToPidl(const QString& path) const {
+    return shell_.parsePath(NormalizeFolderPath(path));
+}
+
+void ShellTree::SelectPidl(const ShellItemId& list) {
+    ShellNode* node = model_->rootNode();
+    if (node == nullptr)
+        return;
+    const qsizetype target = list.size();
+    qsizetype depth = node->FullID.size();
+    // A path outside the root selects nothing rather than a look-alike below the root.
+    if (depth > target || list.first(depth) != node->FullID)
+        return;
+    while (depth < target) {
+        expandNode(node);
+        ShellNode* child = FindChildByItem(node, list, depth);
+        if (child == nullptr)
+            break;
+        node = child;
+        depth = node->FullID.size();
+    }
+    if (depth == target)
+        setCurrentIndex(model_->indexOf(node));
+}
+
+void ShellTree::Reload(ReloadMode mode) {
+    if (FLoading)
+        return;
+    const QString selected = directory();
+    const QString rootText = FRootDir;
+    BuildRoot();
+    if (mode == ReloadMode::RootDirChanged)
+        setDirectory(selected);
+    else if (!rootText.isEmpty())
+        setRootDir(rootText);
+}
+
+void ShellTree::BuildRoot() {
+    shell_.refresh();
+    std::optional<ShellItemId> list;
+    if (FRootUsePIDL) {
+        list = shell_.specialFolderLocation(FRootPIDL);
+    } else {
+        list = PathToPidl(FRootDir);
+        if (!list)
+            list = PathToPidl(QStringLiteral("/"));
+    }
+    const ShellItemId rootId = list.value_or(ShellItemId());
+    model_->setRoot(rootId);
+    ShellNode* root = model_->rootNode();
+    expandNode(root);
+    setCurrentIndex(model_->indexOf(root));
+    if (!FRootUsePIDL && !shell_.path(rootId).isEmpty())
+        FRootDir = shell_.path(rootId);
+}
+
+void ShellTree::expandNode(ShellNode* node) {
+    model_->populate(node);
+    expand(model_->indexOf(node));
+}
+
+void ShellTree::nodeExpanded(const QModelIndex& index) {
+    ShellNode* node = model_->nodeOf(index);
+    model_->populate(node);
+    // The view keeps the expand marks of its layout; a node that turned out empty loses its mark.
+    if (node->children().empty())
+        scheduleDelayedItemsLayout();
+}
+
+void ShellTree::paintEvent(QPaintEvent* event) {
+    bool marksTaken = false;
+    const int bottom = viewport()->height();
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid() && visualRect(index).top() < bottom;
+         index = indexBelow(index))
+        marksTaken |= model_->settleChildMark(index);
+    if (marksTaken)
+        doItemsLayout();
+    QTreeView::paintEvent(event);
+}
+
+void ShellTree::currentNodeChanged(const QModelIndex& current) {
+    const ShellNode* node = model_->nodeOf(current);
+    model_->setOpenNode(node);
+    if (OnChange)
+        OnChange(*this, node);
+}
+
+} // namespace cantrevo

@@ -1,0 +1,69 @@
+#pragma once
+// A tree of the folders of the shell namespace below one root, enumerated lazily as nodes are expanded.
+// Main thread only; the file system is read on that thread.
+
+#include "components/shell_tree_types.h"
+#include "platform/shell_namespace.h"
+
+#include <functional>
+#include <memory>
+
+#include <QTreeView>
+
+namespace cantrevo {
+
+// An existing folder: the path itself, else its nearest existing parent, else "/"; no trailing "/".
+QString NormalizeFolderPath(const QString& path);
+
+class ShellTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ShellTree(QWidget* parent = nullptr);
+    explicit ShellTree(ShellNamespace::Roots roots, QWidget* parent = nullptr);
+    ~ShellTree() override;
+
+    // Ends the setting-up: builds, expands and selects the root. Until then property writes are only
+    // stored and directory writes are ignored, so set the properties and OnChange first.
+    void Loaded();
+
+    // The selected folder's path; empty without a selection and for items without a path.
+    QString directory() const;
+    // Expands down to the folder (or its nearest existing parent) and selects it.
+    void setDirectory(const QString& value);
+
+    bool rootUsePIDL() const { return FRootUsePIDL; }
+    void setRootUsePIDL(bool value);
+    Pidls rootPIDL() const { return FRootPIDL; }
+    void setRootPIDL(Pidls value);
+    QString rootDir() const { return FRootDir; }
+    void setRootDir(const QString& value);
+    VisOptions options() const { return FOptions; }
+    void setOptions(VisOptions value);
+
+    // Fires after the selection has moved, so that directory() already gives the new folder.
+    std::function<void(ShellTree& sender, const ShellNode* node)> OnChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    enum class ReloadMode { Rebuild, RootPidlChanged, RootDirChanged };
+
+    std::optional<ShellItemId> PathToPidl(const QString& path) const;
+    void SelectPidl(const ShellItemId& list);
+    void Reload(ReloadMode mode);
+    void BuildRoot();
+    void expandNode(ShellNode* node);
+    void nodeExpanded(const QModelIndex& index);
+    void currentNodeChanged(const QModelIndex& current);
+
+    QString FRootDir = QStringLiteral("/");
+    Pidls FRootPIDL = Pidls::PIDL_DESKTOP;
+    VisOptions FOptions = VisOption::TF_FOLDERS;
+    bool FRootUsePIDL = true;
+    bool FLoading = true;
+    ShellNamespace shell_;
+    std::unique_ptr<ShellTreeModel> model_;
+};
+
+} // namespace cantrevo

@@ -1,0 +1,146 @@
+#include "components/shell_tree_types.h"
+
+#include "components/shell_icons.h"
+
+namespace cantrevo {
+
+ShellTreeModel::ShellTreeModel(const ShellNamespace& shell, QObject* parent)
+    : QAbstractItemModel(parent), shell_(shell) {}
+
+ShellTreeModel::~ShellTreeModel() = default;
+
+void ShellTreeModel::setRoot(const ShellItemId& rootId) {
+    beginResetModel();
+    openNode_ = nullptr;
+    root_ = std::make_unique<ShellNode>();
+    root_->ItemID = rootId.isEmpty() ? QString() : rootId.last();
+    root_->FullID = rootId;
+    root_->item = shell_.describe(rootId);
+    root_->hasChildren_ = true;
+    endResetModel();
+}
+
+ShellNode* ShellTreeModel::nodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<ShellNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex ShellTreeModel::indexOf(const ShellNode* node) const {
+    return node == nullptr ? QModelIndex() : createIndex(node->row_, 0, const_cast<ShellNode*>(node));
+}
+
+void ShellTreeModel::populate(ShellNode* node) {
+    if (node == nullptr || node->Populated)
+        return;
+    node->Populated = true;
+    const ShellEnumFlags flags{options_.testFlag(VisOption::TF_FOLDERS),
+                               options_.testFlag(VisOption::TF_NONFOLDERS),
+                               options_.testFlag(VisOption::TF_HIDDEN)};
+    std::optional<std::vector<ShellItem>> items =
+        node->item.isFolder ? shell_.children(node->FullID, flags) : std::vector<ShellItem>{};
+    if (!items)
+        return;
+    const QModelIndex parentIndex = indexOf(node);
+    if (!items->empty()) {
+        beginInsertRows(parentIndex, 0, static_cast<int>(items->size()) - 1);
+        node->children_.reserve(items->size());
+        for (ShellItem& item : *items) {
+            auto child = std::make_unique<ShellNode>();
+            child->ItemID = item.item;
+            child->FullID = node->FullID;
+            child->FullID.append(item.item);
+            child->item = std::move(item);
+            child->parent_ = node;
+            child->row_ = static_cast<int>(node->children_.size());
+            node->children_.push_back(std::move(child));
+        }
+        endInsertRows();
+    }
+    node->hasChildren_ = !node->children_.empty();
+}
+
+void ShellTreeModel::setOpenNode(const ShellNode* node) {
+    const ShellNode* previous = openNode_;
+    openNode_ = node;
+    for (const ShellNode* changed : {previous, node}) {
+        if (changed != nullptr) {
+            const QModelIndex changedIndex = indexOf(changed);
+            emit dataChanged(changedIndex, changedIndex, {Qt::DecorationRole});
+        }
+    }
+}
+
+QModelIndex ShellTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return row == 0 && root_ ? createIndex(0, 0, root_.get()) : QModelIndex();
+    const ShellNode* node = nodeOf(parent);
+    if (row >= static_cast<int>(node->children_.size()))
+        return {};
+    return createIndex(row, 0, node->children_[row].get());
+}
+
+QModelIndex ShellTreeModel::parent(const QModelIndex& child) const {
+    const ShellNode* node = nodeOf(child);
+    return node == nullptr ? QModelIndex() : indexOf(node->parent_);
+}
+
+int ShellTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid())
+        return root_ ? 1 : 0;
+    if (parent.column() != 0)
+        return 0;
+    return static_cast<int>(nodeOf(parent)->children_.size());
+}
+
+int ShellTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant ShellTreeModel::data(const QModelIndex& index, int role) const {
+    const ShellNode* node = nodeOf(index);
+    if (node == nullptr)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return node->item.displayName;
+    case Qt::DecorationRole:
+        if (node->item.iconKind == ShellIconKind::File)
+            return fileTypeIcon(node->item.fileIconName);
+        return shellIcon(node->item.iconKind, node == openNode_);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ShellTreeModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool ShellTreeModel::settleChildMark(const QModelIndex& index) {
+    ShellNode* node = nodeOf(index);
+    if (node == nullptr || node->hasChildren_ || !node->item.isFolder)
+        return false;
+    node->hasChildren_ = shell_.mayHaveSubFolders(node->FullID, options_.testFlag(VisOption::TF_HIDDEN));
+    return !*node->hasChildren_;
+}
+
+bool ShellTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (!parent.isValid())
+        return root_ != nullptr;
+    const ShellNode* node = nodeOf(parent);
+    if (parent.column() != 0 || !node->item.isFolder)
+        return false;
+    return node->hasChildren_.value_or(true);
+}
+
+bool ShellTreeModel::canFetchMore(const QModelIndex& parent) const {
+    const ShellNode* node = nodeOf(parent);
+    return node != nullptr && !node->Populated;
+}
+
+void ShellTreeModel::fetchMore(const QModelIndex& parent) {
+    populate(nodeOf(parent));
+}
+
+} // namespace cantrevo

@@ -1,0 +1,138 @@
+#include "../qstring_printer.h"
+#include "components/drive_combo.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace cantrevo {
+namespace {
+
+MountInfo mountAt(const char* mountPoint, MountKind kind, const char* label = "") {
+    MountInfo mount;
+    mount.mountPoint = QString::fromLatin1(mountPoint);
+    mount.label = QString::fromLatin1(label);
+    mount.kind = kind;
+    return mount;
+}
+
+class DriveComboTest : public ::testing::Test {
+protected:
+    DriveComboTest()
+        : mounts_{mountAt("/", MountKind::Fixed), mountAt("/media/stick", MountKind::Removable, "Samples"),
+                  mountAt("/mnt/cd", MountKind::CdRom, "AUDIO_CD"),
+                  mountAt("/net/share", MountKind::Network)} {}
+
+    // A combo over mounts_, recording its events in events_.
+    std::unique_ptr<DriveCombo> makeCombo() {
+        auto combo = std::make_unique<DriveCombo>([this] { return mounts_; });
+        combo->OnClick = [this](DriveCombo& sender) { events_.push_back("click:" + sender.drive()); };
+        combo->OnChange = [this](DriveCombo& sender) { events_.push_back("change:" + sender.drive()); };
+        return combo;
+    }
+    static void pressKey(QWidget& widget, Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &press);
+    }
+
+    std::vector<MountInfo> mounts_;
+    std::vector<QString> events_;
+};
+
+TEST_F(DriveComboTest, ListsTheMountsWithLabelAndMountPointAndSelectsTheFirst) {
+    const auto combo = makeCombo();
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("/"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Samples (/media/stick)"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("AUDIO_CD (/mnt/cd)"));
+    EXPECT_EQ(combo->itemText(3), QStringLiteral("/net/share"));
+    for (int i = 0; i < combo->count(); ++i)
+        EXPECT_FALSE(combo->itemIcon(i).isNull());
+    EXPECT_EQ(combo->drive(), QStringLiteral("/"));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(events_.empty());
+}
+
+// OnClick comes first and still sees the drive chosen before; OnChange sees the new one.
+TEST_F(DriveComboTest, AUserSelectionFiresClickThenChangeOnce) {
+    const auto combo = makeCombo();
+    pressKey(*combo, Qt::Key_Down);
+    EXPECT_EQ(combo->drive(), QStringLiteral("/media/stick"));
+    EXPECT_EQ(events_, (std::vector<QString>{"click:/", "change:/media/stick"}));
+}
+
+struct SetDriveCase {
+    const char* written;
+    int selected;
+};
+
+void PrintTo(const SetDriveCase& row, std::ostream* out) {
+    *out << '"' << row.written << '"';
+}
+
+class DriveComboSetDrive : public DriveComboTest, public ::testing::WithParamInterface<SetDriveCase> {};
+
+TEST_P(DriveComboSetDrive, SelectsByMountPoint) {
+    const auto combo = makeCombo();
+    combo->SetDrive(QStringLiteral("/mnt/cd"));
+    combo->setCurrentIndex(3); // moved without SetDrive: the remembered entry is still the CD
+    combo->SetDrive(QString::fromLatin1(GetParam().written));
+    EXPECT_EQ(combo->currentIndex(), GetParam().selected);
+    EXPECT_EQ(combo->drive(), combo->currentIndex() == 3 ? QStringLiteral("/mnt/cd")
+                                                         : mounts_[GetParam().selected].mountPoint);
+    EXPECT_TRUE(events_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveComboSetDrive,
+                         ::testing::Values(SetDriveCase{"/media/stick", 1}, SetDriveCase{"/media/stick/", 1},
+                                           SetDriveCase{"/media//stick", 1}, SetDriveCase{"/", 0},
+                                           SetDriveCase{"/mnt/cd", 2}, SetDriveCase{"/media/none", 3},
+                                           SetDriveCase{"", 3}));
+
+TEST_F(DriveComboTest, ItemHeightFitsTheIconAndGrowsWithTheFont) {
+    const auto combo = makeCombo();
+    EXPECT_GE(combo->itemHeight(), combo->iconSize().width() + 2);
+    const int before = combo->itemHeight();
+    QFont large = combo->font();
+    large.setPixelSize(60);
+    combo->setFont(large);
+    EXPECT_GT(combo->itemHeight(), before);
+    EXPECT_GE(combo->itemHeight(), 60);
+    EXPECT_EQ(combo->count(), 4);
+}
+
+TEST_F(DriveComboTest, LargeIconsRebuildTheListAndKeepTheDrive) {
+    const auto combo = makeCombo();
+    combo->SetDrive(QStringLiteral("/mnt/cd"));
+    const int smallWidth = combo->iconSize().width();
+    combo->setImageSize(ImageSize::isLarge);
+    EXPECT_GT(combo->iconSize().width(), smallWidth);
+    EXPECT_GE(combo->itemHeight(), combo->iconSize().width() + 2);
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->drive(), QStringLiteral("/mnt/cd"));
+    EXPECT_EQ(events_, std::vector<QString>{"change:/mnt/cd"});
+    combo->setImageSize(ImageSize::isLarge);
+    EXPECT_EQ(events_.size(), 1u);
+}
+
+TEST_F(DriveComboTest, ARebuildWithFewerMountsSelectsTheLastOne) {
+    const auto combo = makeCombo();
+    combo->SetDrive(QStringLiteral("/net/share"));
+    mounts_.resize(2);
+    combo->BuildDriveList();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->drive(), QStringLiteral("/media/stick"));
+    mounts_.clear();
+    combo->BuildDriveList();
+    EXPECT_EQ(combo->count(), 0);
+}
+
+TEST(DriveComboOfThisMachine, ListsTheRootFileSystem) {
+    const DriveCombo combo;
+    ASSERT_GE(combo.count(), 1);
+    EXPECT_EQ(combo.drive(), QStringLiteral("/"));
+}
+
+} // namespace
+} // namespace cantrevo

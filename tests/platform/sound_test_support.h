@@ -1,0 +1,170 @@
+#pragma once
+// Helpers of the sound device tests: formats, buffers with known bytes, and a hidden window that
+// logs every notice it receives, with the time and thread it arrived on.
+
+#include "platform/message_loop.h"
+#include "platform/sound_device.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace cantrevo::test {
+
+using Clock = std::chrono::steady_clock;
+
+inline WaveFormatEx pcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
+    WaveFormatEx format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = bits;
+    format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
+    return format;
+}
+
+// A header with its own data, filled with bytes that tell buffers and positions apart.
+struct Buffer {
+    explicit Buffer(uint32_t bytes, uint8_t seed = 0) : data(bytes) {
+        for (uint32_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<uint8_t>(seed * 31 + i * 7 + (i >> 8));
+        header.lpData = data.data();
+        header.dwBufferLength = bytes;
+    }
+    std::vector<uint8_t> data;
+    WaveHdr header;
+};
+
+struct Notice {
+    uint32_t message = 0;
+    uint64_t handle = 0;
+    WaveHdr* header = nullptr;
+    Clock::time_point arrived;
+    std::thread::id thread;
+};
+
+class NoticeLog {
+public:
+    NoticeLog()
+        : window_([this](const WindowMessage& m) {
+              notices.push_back({m.message, m.param1, reinterpret_cast<WaveHdr*>(m.param2), Clock::now(),
+                                 std::this_thread::get_id()});
+          }) {}
+
+    SoundNotify notify() { return SoundNotify{&window_, {}}; }
+    HiddenWindow& window() { return window_; }
+
+    std::vector<WaveHdr*> doneHeaders() const {
+        std::vector<WaveHdr*> done;
+        for (const Notice& notice : notices) {
+            if (notice.message == MM_WOM_DONE)
+                done.push_back(notice.header);
+        }
+        return done;
+    }
+
+    std::size_t count(uint32_t message) const {
+        std::size_t n = 0;
+        for (const Notice& notice : notices)
+            n += notice.message == message;
+        return n;
+    }
+
+    // Handles events until done() holds or limitMs have passed; true when done() holds.
+    bool waitFor(const std::function<bool()>& done, int limitMs = 3000) {
+        const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            if (Clock::now() >= limit)
+                return false;
+            waitProcessingEvents(2);
+        }
+        return true;
+    }
+
+    std::vector<Notice> notices;
+
+private:
+    HiddenWindow window_;
+};
+
+// A device opened by a test and the buffers written to it. The device is closed before the
+// buffers are freed, since it may still hold them.
+class TestDevice {
+public:
+    TestDevice() = default;
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
+    ~TestDevice() {
+        if (handle) {
+            EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
+        }
+    }
+
+    SoundResult open(const WaveFormatEx& format, const SoundNotify& notify) {
+        bytesPerFrame_ = format.nBlockAlign;
+        return soundOutOpen(&handle, SoundMapperId, &format, notify, SoundOpenMode::Play);
+    }
+
+    void close() {
+        ASSERT_EQ(soundOutClose(handle), SoundResult::Ok);
+        handle = 0;
+    }
+
+    Buffer& buffer(uint32_t bytes) {
+        owned.push_back(std::make_unique<Buffer>(bytes, static_cast<uint8_t>(owned.size() + 1)));
+        return *owned.back();
+    }
+
+    std::vector<Buffer*> buffers(int count, uint32_t bytes) {
+        std::vector<Buffer*> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(&buffer(bytes));
+        return made;
+    }
+
+    // Prepares the buffer unless it is prepared, and queues it.
+    void write(Buffer& buffer) {
+        if (!(buffer.header.dwFlags & WHDR_PREPARED)) {
+            ASSERT_EQ(soundOutPrepareHeader(handle, &buffer.header), SoundResult::Ok);
+        }
+        ASSERT_EQ(soundOutWrite(handle, &buffer.header), SoundResult::Ok);
+    }
+
+    std::vector<Buffer*> write(int count, uint32_t bytes) {
+        const auto made = buffers(count, bytes);
+        for (Buffer* buffer : made)
+            write(*buffer);
+        return made;
+    }
+
+    uint64_t positionBytes() {
+        SoundPosition position;
+        EXPECT_EQ(soundOutGetPosition(handle, position), SoundResult::Ok);
+        EXPECT_EQ(position.bytes, position.samples * bytesPerFrame_);
+        return position.bytes;
+    }
+
+    // Every byte of every buffer, in the order they were made.
+    std::vector<uint8_t> allBytes() const {
+        std::vector<uint8_t> bytes;
+        for (const auto& buffer : owned)
+            bytes.insert(bytes.end(), buffer->data.begin(), buffer->data.end());
+        return bytes;
+    }
+
+    SoundOutHandle handle = 0;
+    std::vector<std::unique_ptr<Buffer>> owned;
+
+private:
+    uint32_t bytesPerFrame_ = 1;
+};
+
+inline long msBetween(Clock::time_point from, Clock::time_point to) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+} // namespace cantrevo::test
