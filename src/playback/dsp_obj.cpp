@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
 
 namespace cantrevo {
@@ -31,12 +32,40 @@ bool isSoundComponent(const MMDSPComponent* component) {
     return dynamic_cast<const MMCustomSoundComponent*>(component) != nullptr;
 }
 
+ChainDisplay& display() {
+    static ChainDisplay installed;
+    return installed;
+}
+
 bool onMainThread() {
     const auto* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
 
 } // namespace
+
+void setChainDisplay(ChainDisplay installed) {
+    display() = std::move(installed);
+}
+
+void chainMessageBox(const std::string& caption, const std::string& text) {
+    if (display().messageBox)
+        display().messageBox(caption, text);
+    else
+        qWarning("%s: %s", caption.c_str(), text.c_str());
+}
+
+void chainShowError(const std::string& text) {
+    if (display().showError)
+        display().showError(text);
+    else
+        qCritical("%s", text.c_str());
+}
+
+void chainBusyCursor(bool busy) {
+    if (display().setBusyCursor)
+        display().setBusyCursor(busy);
+}
 
 const std::vector<MMDSPComponent*>& DSPComponentList() {
     return componentList();

@@ -177,6 +177,18 @@ private:
 // run); everywhere else it runs at once on the calling thread.
 void DSPSynchronize(const std::function<void()>& method);
 
+// How the chain shows what has no caller to catch it and asks for the busy cursor. The application
+// installs its own; until then messages go to the log and the cursor stays. Main thread only.
+struct ChainDisplay {
+    std::function<void(const std::string& caption, const std::string& text)> messageBox;
+    std::function<void(const std::string& text)> showError;
+    std::function<void(bool busy)> setBusyCursor;
+};
+void setChainDisplay(ChainDisplay display);
+void chainMessageBox(const std::string& caption, const std::string& text);
+void chainShowError(const std::string& text);
+void chainBusyCursor(bool busy);
+
 // Every live chain component, in creation order. Main thread only.
 const std::vector<MMDSPComponent*>& DSPComponentList();
 
