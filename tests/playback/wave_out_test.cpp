@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     std::vector<uint8_t> data;
     std::size_t position = 0;
     int loads = 0;
+    // A broken source: promises more at the end of its data and then gives nothing.
+    bool promisesTooMuch = false;
     // Where the data of each header's last load began.
     std::map<const WaveHdr*, std::size_t> loadedFrom;
 
@@ -61,7 +64,7 @@ public:
         header->dwBytesRecorded = static_cast<uint32_t>(count);
         if (count == 0)
             return;
-        if (position < data.size()) {
+        if (position < data.size() || promisesTooMuch) {
             moreBuffers = true;
             return;
         }
@@ -643,6 +646,24 @@ TEST_F(WaveOutTest, CloseNeverRaisesAndStillEndsWhenTheDeviceFailsToFinish) {
     EXPECT_EQ(out->State(), wosClosed);
 }
 
+TEST_F(WaveOutTest, AFailingBufferDoneReportsAtEachLevelClosesAndShowsTheError) {
+    build(pcmFormat(8000, 1, 8), 800, 200);
+    out->setNumBuffers(2);
+    source->promisesTooMuch = true;
+    std::vector<std::string> shown;
+    setChainDisplay({{}, [&](const std::string& text) { shown.push_back(text); }, {}});
+    out->Start();
+    const bool closed = pumpUntil([&] { return closes > 0; });
+    setChainDisplay({});
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Error filling wave buffer"}));
+    const auto firstError = std::find(log.begin(), log.end(), "OnError");
+    ASSERT_NE(firstError, log.end());
+    EXPECT_EQ(std::vector<std::string>(firstError, log.end()),
+              (Log{"OnError", "OnError", "OnError", "source Stopped", "OnStop", "source Closed", "OnClose"}));
+    EXPECT_EQ(out->State(), wosClosed);
+}
+
 struct FileCase {
     uint32_t rate;
     uint16_t channels;
@@ -700,6 +721,38 @@ TEST_F(WaveOutTest, APartialLastBlockIsMadeWholeWithSilence) {
     expected.push_back(0);
     EXPECT_EQ(dataOfWrittenWave(path), expected);
     EXPECT_EQ(bytesAtStop, 1604);
+}
+
+// What a sound card would be given: ALSA's default PCM, defined by a test-local configuration as
+// ALSA's file plugin in front of its null plugin, records every byte that reaches it.
+TEST_F(WaveOutTest, ThroughAlsaEveryByteReachesTheDefaultPcm) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string heardPath = folder.filePath("heard.raw").toStdString();
+    const std::string configPath = folder.filePath("alsa.conf").toStdString();
+    std::ofstream(configPath) << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \""
+                              << heardPath << "\"\n  format \"raw\"\n}\n";
+    const bool hadConfig = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
+    const QByteArray oldConfig = qgetenv("ALSA_CONFIG_PATH");
+    qputenv("ALSA_CONFIG_PATH", QByteArray::fromStdString(configPath));
+    chooseSoundDevice("alsa");
+    build(pcmFormat(44100, 2, 16), 17640, 6144);
+    closeAtStop();
+    out->setLooping(true);
+    out->setLoopCount(1);
+    out->Start();
+    const bool closed = pumpUntil([&] { return closes > 0; });
+    if (hadConfig)
+        qputenv("ALSA_CONFIG_PATH", oldConfig);
+    else
+        qunsetenv("ALSA_CONFIG_PATH");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(count("OnError"), 0);
+    EXPECT_EQ(count("OnLooping"), 1);
+    std::vector<uint8_t> expected = source->data;
+    expected.insert(expected.end(), source->data.begin(), source->data.end());
+    EXPECT_EQ(bytesAtStop, static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(readFile(heardPath), expected);
 }
 
 } // namespace
