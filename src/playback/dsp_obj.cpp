@@ -1,6 +1,7 @@
 #include "playback/dsp_obj.h"
 
 #include "audio/utils.h"
+#include "audio/wave_io.h"
 
 #include <algorithm>
 #include <mutex>
@@ -187,14 +188,7 @@ void MMDSPComponent::ChangePWaveFormat(const WaveFormatEx* format) {
     if (format != format_.get()) {
         if (isStarted_)
             Stopped();
-        format_.reset();
-        if (format) {
-            const std::size_t size =
-                sizeof(WaveFormatEx) + (format->wFormatTag == WAVE_FORMAT_PCM ? 0 : format->cbSize);
-            format_ = WaveFormatBuffer(format, size);
-            if (format->wFormatTag == WAVE_FORMAT_PCM)
-                format_->cbSize = 0;
-        }
+        format_ = wioCopyWaveFormat(format);
     }
     if (!loading_ && !destroying_ && output_)
         output_->SetPWaveFormat(format_.get());

@@ -115,13 +115,11 @@ void MMWaveOut::UnprepareWaveHdrs() {
         held = held || (header && (header->wh.dwFlags & WHDR_INQUEUE));
     if (held && handle_ != 0)
         check(soundOutReset(handle_), "WaveOutReset");
+    // A buffer handed back is marked done before its notice, so none needs waiting for here.
     for (MMWaveHdr* header : headers_) {
-        if (!header || !(header->wh.dwFlags & WHDR_PREPARED))
-            continue;
-        if (!waitForDone(header->wh))
-            header->wh.dwFlags |= WHDR_DONE;
-        // The header is released with its memory, whatever the device answers.
-        soundOutUnprepareHeader(handle_, &header->wh);
+        if (header && (header->wh.dwFlags & WHDR_PREPARED))
+            // The header is released with its memory, whatever the device answers.
+            soundOutUnprepareHeader(handle_, &header->wh);
     }
 }
 
