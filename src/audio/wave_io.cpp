@@ -81,6 +81,7 @@ constexpr FormatTagName waveFormatTagNames[] = {
     {0x0055, "MPEG Layer-3"},
     {0x0200, "Creative's ADPCM"},
     {0x1001, "Olivetti's ADPCM"},
+    {0xFFFE, "Extensible"},
     {0xFFFF, "*DEVELOPMENT ONLY TAG*"},
 };
 

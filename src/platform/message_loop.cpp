@@ -50,4 +50,13 @@ void waitProcessingEvents(int ms) {
     loop.exec();
 }
 
+void processPendingEvents() {
+    if (!QCoreApplication::instance())
+        return;
+    watchForQuit();
+    if (applicationClosingDown())
+        return;
+    QCoreApplication::processEvents();
+}
+
 } // namespace cantrevo

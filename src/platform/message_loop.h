@@ -10,6 +10,10 @@ namespace cantrevo {
 // Without an application object it only sleeps.
 void waitProcessingEvents(int ms);
 
+// Handles the events that are already waiting, once, without waiting for more. Nothing without an
+// application object or while it is closing down.
+void processPendingEvents();
+
 // True once the application has been told to quit or is being destroyed.
 bool applicationClosingDown();
 

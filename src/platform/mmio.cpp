@@ -304,6 +304,15 @@ bool mmioDeleteFile(const std::string& name) {
 }
 
 int mmioRename(const std::string& oldName, const std::string& newName) {
+    // The file's data reaches the disk before it takes the new name, so a crash right after a rename
+    // over an existing file cannot leave that name holding an incomplete file.
+    const int fd = ::open(oldName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int syncError = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (syncError != 0)
+        return syncError;
     return std::rename(oldName.c_str(), newName.c_str()) == 0 ? 0 : errno;
 }
 

@@ -101,7 +101,7 @@ private:
 
 bool mmioFileExists(const std::string& name);
 bool mmioDeleteFile(const std::string& name);
-// 0 or the errno of the failure.
+// Renames after flushing the file to disk; 0 or the errno of the failure.
 int mmioRename(const std::string& oldName, const std::string& newName);
 // The absolute, lexically normal form of name against the current folder; nullopt when it cannot be
 // made (empty name, no current folder).

@@ -354,6 +354,8 @@ TEST(WaveFormats, TagNames) {
     EXPECT_EQ(wioGetFormatName(&pcm16), "PCM");
     const WaveFormatEx unknown{0x99, 1, 8000, 8000, 1, 8, 0};
     EXPECT_EQ(wioGetFormatName(&unknown), "Unknown");
+    const WaveFormatEx extensible{0xFFFE, 2, 48'000, 288'000, 6, 24, 22};
+    EXPECT_EQ(wioGetFormatName(&extensible), "Extensible");
     const WaveFormatEx development{0xFFFF, 1, 8000, 8000, 1, 8, 0};
     EXPECT_EQ(wioGetFormatName(&development), "*DEVELOPMENT ONLY TAG*");
     EXPECT_EQ(wioGetFormatName(nullptr), "Unknown");

@@ -42,5 +42,19 @@ TEST(WaitProcessingEvents, ReturnsAtOnceForNoTime) {
     EXPECT_EQ(handled, 1);
 }
 
+TEST(ProcessPendingEvents, HandlesWhatIsWaitingWithoutWaiting) {
+    int handled = 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++handled; }, Qt::QueuedConnection);
+    QTimer::singleShot(200, [&] { ++handled; });
+
+    const auto start = Clock::now();
+    processPendingEvents();
+    EXPECT_EQ(handled, 1);
+    EXPECT_LT(elapsedMs(start), 150);
+    waitProcessingEvents(250);
+    EXPECT_EQ(handled, 2);
+}
+
 } // namespace
 } // namespace cantrevo
