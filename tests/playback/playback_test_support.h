@@ -63,16 +63,53 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The sample bytes of a plain 44-byte-header WAVE file as the file device writes it.
+inline uint32_t getLe32(const std::vector<uint8_t>& bytes, std::size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+// The bytes of the 'data' chunk of a WAVE file; empty when there is none.
 inline std::vector<uint8_t> dataOfWrittenWave(const std::string& path) {
     const std::vector<uint8_t> file = readFile(path);
-    if (file.size() < 44)
-        return {};
-    const uint32_t dataBytes =
-        file[40] | (file[41] << 8) | (file[42] << 16) | (static_cast<uint32_t>(file[43]) << 24);
-    if (file.size() < 44 + static_cast<std::size_t>(dataBytes))
-        return {};
-    return std::vector<uint8_t>(file.begin() + 44, file.begin() + 44 + dataBytes);
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const uint32_t size = getLe32(file, at + 4);
+        if (file[at] == 'd' && file[at + 1] == 'a' && file[at + 2] == 't' && file[at + 3] == 'a') {
+            if (at + 8 + size > file.size())
+                return {};
+            return std::vector<uint8_t>(file.begin() + static_cast<long>(at + 8),
+                                        file.begin() + static_cast<long>(at + 8 + size));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+inline void putLe(std::vector<uint8_t>& bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// Writes a plain WAVE file: RIFF, a 16-byte 'fmt ' chunk and the 'data' chunk.
+inline bool writeWave(const std::string& path, const WaveFormatEx& format, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> file;
+    const auto dataBytes = static_cast<uint32_t>(data.size());
+    file.insert(file.end(), {'R', 'I', 'F', 'F'});
+    putLe(file, 36 + dataBytes + (dataBytes & 1), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putLe(file, 16, 4);
+    putLe(file, format.wFormatTag, 2);
+    putLe(file, format.nChannels, 2);
+    putLe(file, format.nSamplesPerSec, 4);
+    putLe(file, format.nAvgBytesPerSec, 4);
+    putLe(file, format.nBlockAlign, 2);
+    putLe(file, format.wBitsPerSample, 2);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    putLe(file, dataBytes, 4);
+    file.insert(file.end(), data.begin(), data.end());
+    if (dataBytes & 1)
+        file.push_back(0);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out);
 }
 
 } // namespace cantrevo::test
