@@ -1,4 +1,5 @@
 #include "playback/dsp_obj.h"
+#include "playback_test_support.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,17 +14,6 @@ namespace cantrevo {
 namespace {
 
 using Log = std::vector<std::string>;
-
-WaveFormatEx pcmFormat(uint16_t channels, uint16_t bits, uint32_t rate) {
-    WaveFormatEx format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-    format.nAvgBytesPerSec = rate * format.nBlockAlign;
-    return format;
-}
 
 // A chain component that publishes both links and notes every notice it receives.
 class Probe : public MMDSPComponent {
@@ -175,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedLinks,
 TEST(ChainLinks, RelinkingTheSourceOutputLeavesTheOldPartnerUnlinkedAndWithoutFormat) {
     Probe player("P"), waveOut("W"), other("C");
     player.setOutput(&waveOut);
-    const WaveFormatEx format = pcmFormat(2, 16, 44100);
+    const WaveFormatEx format = test::pcmFormat(44100, 2, 16);
     player.SetPWaveFormat(&format);
     ASSERT_NE(waveOut.PWaveFormat(), nullptr);
     player.setOutput(&other);
@@ -202,7 +192,7 @@ TEST(ChainFormat, TravelsFromHeadToTailAsPrivateCopies) {
     Probe head("H"), middle("M"), tail("T");
     head.setOutput(&middle);
     middle.setOutput(&tail);
-    WaveFormatEx format = pcmFormat(1, 8, 11025);
+    WaveFormatEx format = test::pcmFormat(11025, 1, 8);
     format.cbSize = 22;
     head.SetPWaveFormat(&format);
     for (const MMDSPComponent* component : {&head, &middle, &tail}) {
@@ -232,7 +222,7 @@ TEST(ChainFormat, NonPcmCopiesKeepTheirExtraBytes) {
 }
 
 TEST(ChainFormat, LinkingTakesTheUpstreamFormatOrHandsTheOwnDownstream) {
-    const WaveFormatEx format = pcmFormat(2, 16, 48000);
+    const WaveFormatEx format = test::pcmFormat(48000, 2, 16);
     Probe source("S"), sink("K");
     source.SetPWaveFormat(&format);
     sink.setInput(&source);
@@ -245,7 +235,7 @@ TEST(ChainFormat, LinkingTakesTheUpstreamFormatOrHandsTheOwnDownstream) {
 }
 
 TEST(ChainFormat, RemovingTheUpstreamLinkClearsTheOwnFormat) {
-    const WaveFormatEx format = pcmFormat(2, 16, 48000);
+    const WaveFormatEx format = test::pcmFormat(48000, 2, 16);
     Probe source("S"), sink("K");
     source.setOutput(&sink);
     source.SetPWaveFormat(&format);
@@ -261,7 +251,7 @@ TEST(ChainFormat, ANewFormatStopsAStartedComponentFirst) {
     component.Started();
     ASSERT_TRUE(component.IsStarted());
     log.clear();
-    const WaveFormatEx format = pcmFormat(1, 16, 8000);
+    const WaveFormatEx format = test::pcmFormat(8000, 1, 16);
     component.SetPWaveFormat(&format);
     EXPECT_FALSE(component.IsStarted());
     EXPECT_EQ(log, (Log{"C Stopped"}));
@@ -271,7 +261,7 @@ TEST(ChainFormat, WhileLoadingFormatsStayAndLoadedForwardsThemOnce) {
     Probe head("H"), tail("T");
     head.setOutput(&tail);
     head.BeginLoading();
-    const WaveFormatEx format = pcmFormat(1, 16, 8000);
+    const WaveFormatEx format = test::pcmFormat(8000, 1, 16);
     head.SetPWaveFormat(&format);
     EXPECT_EQ(tail.PWaveFormat(), nullptr);
     head.Loaded();
@@ -294,7 +284,7 @@ class BufferAlignment : public ::testing::TestWithParam<AlignCase> {};
 TEST_P(BufferAlignment, OpenedKeepsWholeBlocksAndAtLeastOne) {
     Probe component("C");
     component.setBufferSize(GetParam().bufferSize);
-    WaveFormatEx format = pcmFormat(1, 8, 8000);
+    WaveFormatEx format = test::pcmFormat(8000, 1, 8);
     format.nBlockAlign = GetParam().blockAlign;
     if (GetParam().blockAlign > 0)
         component.SetPWaveFormat(&format);
@@ -312,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BufferAlignment,
 
 TEST(ChainState, SecondOpenedChangesNothing) {
     Probe component("C");
-    const WaveFormatEx format = pcmFormat(1, 16, 8000);
+    const WaveFormatEx format = test::pcmFormat(8000, 1, 16);
     component.SetPWaveFormat(&format);
     component.setBufferSize(1001);
     component.Opened();
@@ -439,7 +429,7 @@ TEST(ChainLifetime, DestroyingAComponentUnlinksBothPartnersAndClearsTheDownstrea
     auto middle = std::make_unique<Probe>("M");
     head.setOutput(middle.get());
     middle->setOutput(&tail);
-    const WaveFormatEx format = pcmFormat(2, 16, 44100);
+    const WaveFormatEx format = test::pcmFormat(44100, 2, 16);
     head.SetPWaveFormat(&format);
     ASSERT_NE(tail.PWaveFormat(), nullptr);
     const auto countBefore = DSPComponentList().size();

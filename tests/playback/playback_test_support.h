@@ -1,31 +1,35 @@
 #pragma once
-// Helpers of the playback tests: formats, sample data that tells every byte's offset apart, waits
-// that run the event loop, and a reader for the WAVE files the file device writes.
+// Helpers of the playback tests: sample data that tells every byte's offset apart, waits that run the
+// event loop, a writer and a reader of WAVE files, and the rows of the playback tables. Formats and
+// the clock come from the sound device tests.
 
+#include "../platform/sound_test_support.h"
 #include "platform/message_loop.h"
 #include "platform/wave_format.h"
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace cantrevo::test {
 
-using Clock = std::chrono::steady_clock;
+// One playback through the whole device path: the format, the data and how it is played.
+struct PlayCase {
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+    std::size_t dataBytes;
+    int32_t bufferBytes;
+    uint16_t loopCount; // 0: no looping
+};
 
-inline WaveFormatEx pcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
-    WaveFormatEx format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-    format.nAvgBytesPerSec = rate * format.nBlockAlign;
-    return format;
+inline void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << c.rate << " Hz " << c.channels << "x" << c.bits << " bits, " << c.dataBytes << " bytes in "
+        << c.bufferBytes << ", loops " << c.loopCount;
 }
 
 // Bytes whose values follow their offsets, so that a shift, a gap or a repeat shows.
@@ -64,7 +68,8 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
 }
 
 inline uint32_t getLe32(const std::vector<uint8_t>& bytes, std::size_t at) {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
 // The bytes of the 'data' chunk of a WAVE file; empty when there is none.

@@ -352,20 +352,6 @@ protected:
     int64_t bytesAtStop = -1;
 };
 
-struct PlayCase {
-    uint32_t rate;
-    uint16_t channels;
-    uint16_t bits;
-    std::size_t dataBytes;
-    int32_t bufferBytes;
-    uint16_t loopCount; // 0: no looping
-};
-
-void PrintTo(const PlayCase& c, std::ostream* os) {
-    *os << c.rate << " Hz " << c.channels << "x" << c.bits << " bits, " << c.dataBytes << " bytes in "
-        << c.bufferBytes << ", loops " << c.loopCount;
-}
-
 class WaveFileToFileDevice : public WaveFilePlayback, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(WaveFileToFileDevice, WritesTheFileSampleDataExactly) {

@@ -664,24 +664,10 @@ TEST_F(WaveOutTest, AFailingBufferDoneReportsAtEachLevelClosesAndShowsTheError) 
     EXPECT_EQ(out->State(), wosClosed);
 }
 
-struct FileCase {
-    uint32_t rate;
-    uint16_t channels;
-    uint16_t bits;
-    std::size_t dataBytes;
-    int32_t bufferBytes;
-    uint16_t loopCount; // 0: no looping
-};
-
-void PrintTo(const FileCase& c, std::ostream* os) {
-    *os << c.rate << " Hz " << c.channels << "x" << c.bits << " bits, " << c.dataBytes << " bytes in "
-        << c.bufferBytes << ", loops " << c.loopCount;
-}
-
-class WaveOutFileDevice : public WaveOutTest, public ::testing::WithParamInterface<FileCase> {};
+class WaveOutFileDevice : public WaveOutTest, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(WaveOutFileDevice, WritesExactlyTheSourceDataLoopsIncluded) {
-    const FileCase& row = GetParam();
+    const PlayCase& row = GetParam();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.filePath("played.wav").toStdString();
@@ -704,9 +690,9 @@ TEST_P(WaveOutFileDevice, WritesExactlyTheSourceDataLoopsIncluded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaveOutFileDevice,
-    ::testing::Values(FileCase{22050, 2, 16, 4400, 1001, 0}, FileCase{22050, 2, 16, 4400, 1024, 0},
-                      FileCase{22050, 1, 16, 3002, 1027, 0}, FileCase{11025, 1, 8, 1103, 256, 0},
-                      FileCase{11025, 1, 8, 1103, 257, 2}, FileCase{22050, 2, 16, 2000, 1000, 1}));
+    ::testing::Values(PlayCase{22050, 2, 16, 4400, 1001, 0}, PlayCase{22050, 2, 16, 4400, 1024, 0},
+                      PlayCase{22050, 1, 16, 3002, 1027, 0}, PlayCase{11025, 1, 8, 1103, 256, 0},
+                      PlayCase{11025, 1, 8, 1103, 257, 2}, PlayCase{22050, 2, 16, 2000, 1000, 1}));
 
 TEST_F(WaveOutTest, APartialLastBlockIsMadeWholeWithSilence) {
     QTemporaryDir folder;
