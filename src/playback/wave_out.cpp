@@ -88,6 +88,9 @@ MMWaveOut::MMWaveOut(QObject* owner) : MMCustomSoundComponent(owner) {
 
 MMWaveOut::~MMWaveOut() {
     markDestroying();
+    // Nothing is deferred any more: the device must be closed before its window goes.
+    doneNesting_ = 0;
+    stopRequested_ = false;
     if (handle_ != 0)
         Close();
     window_.reset();

@@ -1,6 +1,7 @@
 // The buffers of the wave output: allocation, loading from the source, queueing, the device's
 // notices, the work for every finished buffer and the end of the data.
 #include "audio/object.h"
+#include "audio/pcm_sup.h"
 #include "playback/wave_out.h"
 #include "playback/wave_out_thread.h"
 
@@ -21,17 +22,10 @@ constexpr uint32_t endOfDataMessage = 0x8001;
 constexpr int flagPolls = 65000;
 constexpr int threadReadyMs = 5000;
 
-bool waitForDone(const WaveHdr& header) {
-    for (int poll = 0; poll < flagPolls; ++poll) {
-        if (header.dwFlags & WHDR_DONE)
-            return true;
+// A header still on the device is refused when written again, which reports it.
+void waitForDone(const WaveHdr& header) {
+    for (int poll = 0; poll < flagPolls && !(header.dwFlags & WHDR_DONE); ++poll)
         std::this_thread::yield();
-    }
-    return false;
-}
-
-uint8_t silenceByte(const WaveFormatEx* format) {
-    return format && format->wFormatTag == WAVE_FORMAT_PCM && format->wBitsPerSample == 8 ? 128 : 0;
 }
 
 } // namespace
@@ -71,15 +65,15 @@ void MMWaveOut::BufferLoad(WaveHdr* header, bool& moreBuffers) {
     MMCustomSoundComponent::BufferLoad(header, moreBuffers);
     const uint32_t recorded = std::min(header->dwBytesRecorded, capacity);
     header->dwBytesRecorded = recorded;
-    // The device plays whole sample blocks: a partial block at the end (a file cut short) is made
-    // whole with silence, which the aligned capacity always has room for.
+    // The device plays whole sample blocks: a block cut short at the end of a file is played as a
+    // block of silence, which the aligned capacity always has room for.
     const WaveFormatEx* format = PWaveFormat();
     const uint32_t blockBytes = format && format->nBlockAlign > 0 ? format->nBlockAlign : 1;
     const uint32_t partial = recorded % blockBytes;
     uint32_t playBytes = recorded;
     if (partial != 0 && recorded - partial + blockBytes <= capacity) {
         playBytes = recorded - partial + blockBytes;
-        std::memset(header->lpData + recorded, silenceByte(format), playBytes - recorded);
+        pcmFillSilence(format, header->lpData + recorded - partial, blockBytes);
     }
     header->dwBufferLength = playBytes;
     if (looping_)
