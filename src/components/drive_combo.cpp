@@ -97,8 +97,10 @@ void DriveCombo::BuildDriveList() {
         FDriveList.append(mount.mountPoint);
     }
     // After a rebuild that found fewer mounts the last entry stands in for the one chosen before.
-    if (!FDriveList.isEmpty())
-        SetDrive(FDriveList.at(std::clamp(FLastIndex, 0, static_cast<int>(FDriveList.size()) - 1)));
+    if (!FDriveList.isEmpty()) {
+        FLastIndex = std::clamp(FLastIndex, 0, static_cast<int>(FDriveList.size()) - 1);
+        SetDrive(FDriveList.at(FLastIndex));
+    }
     update();
 }
 

@@ -79,7 +79,10 @@ void ShellTree::setDirectory(const QString& value) {
     const QString folder = NormalizeFolderPath(value);
     if (folder == directory() || FLoading)
         return;
-    if (std::optional<ShellItemId> list = PathToPidl(folder))
+    const ShellNode* root = model_->rootNode();
+    const std::optional<ShellItemId> list =
+        root == nullptr ? PathToPidl(folder) : shell_.parsePathBelow(folder, root->FullID);
+    if (list)
         SelectPidl(*list);
 }
 

@@ -128,6 +128,17 @@ TEST_F(DriveComboTest, ARebuildWithFewerMountsSelectsTheLastOne) {
     EXPECT_EQ(combo->count(), 0);
 }
 
+// The drive chosen before is still listed, one place up: it stays selected and shown.
+TEST_F(DriveComboTest, ARebuildWithoutAnEarlierMountKeepsTheLastOneSelected) {
+    const auto combo = makeCombo();
+    combo->SetDrive(QStringLiteral("/net/share"));
+    mounts_.erase(mounts_.begin() + 1);
+    combo->BuildDriveList();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->drive(), QStringLiteral("/net/share"));
+    EXPECT_EQ(combo->currentIndex(), 2);
+}
+
 TEST(DriveComboOfThisMachine, ListsTheRootFileSystem) {
     const DriveCombo combo;
     ASSERT_GE(combo.count(), 1);

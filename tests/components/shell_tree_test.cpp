@@ -220,6 +220,22 @@ TEST_F(ShellTreeTest, AFolderRootSelectsNothingOutsideIt) {
     EXPECT_EQ(changes_.size(), 2u);
 }
 
+// The namespace reaches these folders through home or a mount; a tree rooted at a folder that holds
+// them reaches them through the root's own path.
+TEST_F(ShellTreeTest, AFolderRootReachesHomeAndMountsBelowIt) {
+    ShellTree& tree = makeTree();
+    tree.setRootUsePIDL(false);
+    tree.setRootDir(base());
+    tree.Loaded();
+    ASSERT_EQ(tree.directory(), base());
+
+    tree.setDirectory(home(QStringLiteral("a/b")));
+    EXPECT_EQ(tree.directory(), home(QStringLiteral("a/b")));
+    tree.setDirectory(base() + QStringLiteral("/disk/samples"));
+    EXPECT_EQ(tree.directory(), base() + QStringLiteral("/disk/samples"));
+    EXPECT_EQ(changes_.size(), 3u);
+}
+
 TEST_F(ShellTreeTest, ChangingTheRootFolderKeepsTheSelectionBelowIt) {
     ShellTree& tree = makeTree();
     tree.setRootUsePIDL(false);
