@@ -28,7 +28,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int textWidth = option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
-        return {combo_->iconSize().width() + 2 * combo_->offset() + textWidth, combo_->itemHeight()};
+        return {combo_->iconSize().width() + 2 * combo_->Offset() + textWidth, combo_->ItemHeight()};
     }
 
 private:
@@ -72,13 +72,13 @@ void DriveCombo::setColor(const QColor& value) {
     update();
 }
 
-void DriveCombo::setImageSize(ImageSize value) {
+void DriveCombo::setImageSize(cantrevo::ImageSize value) {
     if (value == FImageSize)
         return;
     FImageSize = value;
     clear();
     FDriveList.clear();
-    FImageWidth = value == ImageSize::isLarge ? FLargeIconSize : FSmallIconSize;
+    FImageWidth = value == cantrevo::ImageSize::isLarge ? FLargeIconSize : FSmallIconSize;
     setIconSize({FImageWidth, FImageWidth});
     ResetItemHeight();
     BuildDriveList();
@@ -97,8 +97,10 @@ void DriveCombo::BuildDriveList() {
         FDriveList.append(mount.mountPoint);
     }
     // After a rebuild that found fewer mounts the last entry stands in for the one chosen before.
-    if (!FDriveList.isEmpty())
-        SetDrive(FDriveList.at(std::clamp(FLastIndex, 0, static_cast<int>(FDriveList.size()) - 1)));
+    if (!FDriveList.isEmpty()) {
+        FLastIndex = std::clamp(FLastIndex, 0, static_cast<int>(FDriveList.size()) - 1);
+        SetDrive(FDriveList.at(FLastIndex));
+    }
     update();
 }
 

@@ -24,14 +24,14 @@ public:
     explicit DriveCombo(MountLister listMounts, QWidget* parent = nullptr);
 
     // Mount point of the selected entry; empty until one is selected.
-    QString drive() const { return FDrive; }
-    int offset() const { return FOffset; }
+    QString Drive() const { return FDrive; }
+    int Offset() const { return FOffset; }
     void setOffset(int value);
-    ImageSize imageSize() const { return FImageSize; }
-    void setImageSize(ImageSize value);
-    QColor color() const { return FColor; }
+    cantrevo::ImageSize ImageSize() const { return FImageSize; }
+    void setImageSize(cantrevo::ImageSize value);
+    QColor Color() const { return FColor; }
     void setColor(const QColor& value);
-    int itemHeight() const { return FItemHeight; }
+    int ItemHeight() const { return FItemHeight; }
 
     // Selects the entry of the mount point; one that no entry has changes nothing.
     void SetDrive(const QString& mountPoint);
@@ -56,7 +56,7 @@ private:
     MountLister listMounts_;
     QStringList FDriveList; // mount point of each entry, in entry order
     int FImageWidth = 0;
-    ImageSize FImageSize = ImageSize::isSmall;
+    cantrevo::ImageSize FImageSize = cantrevo::ImageSize::isSmall;
     int FLastIndex = 0;
     int FOffset = 4;
     QString FDrive;

@@ -35,11 +35,11 @@ public:
     // Watches the mouse over the list's window, which removes the popup; call once the list is placed.
     void Loaded();
 
-    bool onlyWhenFocused() const { return FOnlyWhenFocused; }
+    bool OnlyWhenFocused() const { return FOnlyWhenFocused; }
     void setOnlyWhenFocused(bool value) { FOnlyWhenFocused = value; }
-    QColor backColor() const { return FBackColor; }
+    QColor BackColor() const { return FBackColor; }
     void setBackColor(const QColor& value) { FBackColor = value; }
-    QColor textColor() const { return FTextColor; }
+    QColor TextColor() const { return FTextColor; }
     void setTextColor(const QColor& value) { FTextColor = value; }
 
 protected:

@@ -70,16 +70,19 @@ void ShellTree::Loaded() {
     Reload(ReloadMode::Rebuild);
 }
 
-QString ShellTree::directory() const {
+QString ShellTree::Directory() const {
     const ShellNode* node = model_->nodeOf(currentIndex());
     return node == nullptr ? QString() : shell_.path(node->FullID);
 }
 
 void ShellTree::setDirectory(const QString& value) {
     const QString folder = NormalizeFolderPath(value);
-    if (folder == directory() || FLoading)
+    if (folder == Directory() || FLoading)
         return;
-    if (std::optional<ShellItemId> list = PathToPidl(folder))
+    const ShellNode* root = model_->rootNode();
+    const std::optional<ShellItemId> list =
+        root == nullptr ? PathToPidl(folder) : shell_.parsePathBelow(folder, root->FullID);
+    if (list)
         SelectPidl(*list);
 }
 
@@ -143,7 +146,7 @@ void ShellTree::SelectPidl(const ShellItemId& list) {
 void ShellTree::Reload(ReloadMode mode) {
     if (FLoading)
         return;
-    const QString selected = directory();
+    const QString selected = Directory();
     const QString rootText = FRootDir;
     BuildRoot();
     if (mode == ReloadMode::RootDirChanged)

@@ -27,20 +27,20 @@ public:
     void Loaded();
 
     // The selected folder's path; empty without a selection and for items without a path.
-    QString directory() const;
+    QString Directory() const;
     // Expands down to the folder (or its nearest existing parent) and selects it.
     void setDirectory(const QString& value);
 
-    bool rootUsePIDL() const { return FRootUsePIDL; }
+    bool RootUsePIDL() const { return FRootUsePIDL; }
     void setRootUsePIDL(bool value);
-    Pidls rootPIDL() const { return FRootPIDL; }
+    Pidls RootPIDL() const { return FRootPIDL; }
     void setRootPIDL(Pidls value);
-    QString rootDir() const { return FRootDir; }
+    QString RootDir() const { return FRootDir; }
     void setRootDir(const QString& value);
-    VisOptions options() const { return FOptions; }
+    VisOptions Options() const { return FOptions; }
     void setOptions(VisOptions value);
 
-    // Fires after the selection has moved, so that directory() already gives the new folder.
+    // Fires after the selection has moved, so that Directory() already gives the new folder.
     std::function<void(ShellTree& sender, const ShellNode* node)> OnChange;
 
 protected:

@@ -1,5 +1,6 @@
 #include "components/tv_api_thing.h"
 
+#include "platform/mounts.h"
 #include "platform/system_facts.h"
 
 #include <pwd.h>
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
-#include <QStorageInfo>
 
 namespace cantrevo {
 
@@ -80,12 +80,8 @@ QString tvAPIThing::TempPath() const {
 
 QStringList tvAPIThing::LogicalDrives() const {
     QStringList mountPoints;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady())
-            mountPoints.append(volume.rootPath());
-    }
-    mountPoints.sort();
-    mountPoints.removeDuplicates();
+    for (const MountInfo& mount : localMounts())
+        mountPoints.append(mount.mountPoint);
     return mountPoints;
 }
 

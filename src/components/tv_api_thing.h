@@ -22,7 +22,8 @@ public:
     QString LocalTime() const;
     QString CurrentDirectory() const;
     QString TempPath() const; // with its trailing "/"
-    // The mount points of the mounted file systems, in alphabetical order.
+    // The mount points of the drives (localMounts), in alphabetical order; network file systems
+    // are listed without being asked.
     QStringList LogicalDrives() const;
 
     int PageSize() const { return FPageSize; }

@@ -97,6 +97,7 @@ public:
 private:
     SoundClock::time_point step(std::unique_lock<std::mutex>& lock) override;
     uint64_t playedBytes(SoundClock::time_point now) override;
+    bool wakesOnEveryWrite() const override { return true; }
     void paused(SoundClock::time_point now) override;
     void restarted(SoundClock::time_point now) override;
     void streamReset(SoundClock::time_point now) override;

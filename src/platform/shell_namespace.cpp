@@ -237,6 +237,16 @@ std::optional<ShellItemId> ShellNamespace::parsePath(const QString& path) const 
     return bestRoute + below(bestBase);
 }
 
+std::optional<ShellItemId> ShellNamespace::parsePathBelow(const QString& path,
+                                                          const ShellItemId& base) const {
+    const QString basePath = this->path(base);
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.isEmpty() || basePath.isEmpty() || !pathLiesIn(target, basePath))
+        return parsePath(path);
+    const QString rest = target.mid(basePath.size()).section(u'/', 0, -1, QString::SectionSkipEmpty);
+    return rest.isEmpty() ? base : base + rest.split(u'/');
+}
+
 std::optional<ShellItemId> ShellNamespace::specialFolderLocation(Pidls folder) const {
     const auto existingFolder = [&](const QString& folderPath) -> std::optional<ShellItemId> {
         if (!QFileInfo(folderPath).isDir())

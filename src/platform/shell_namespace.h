@@ -86,6 +86,9 @@ public:
     QString path(const ShellItemId& id) const;
     // The item of an absolute path, reached through the nearest of home, the desktop folders and the mounts.
     std::optional<ShellItemId> parsePath(const QString& path) const;
+    // As parsePath, but through the folder item base when the path lies in base's folder, so that a
+    // tree rooted there reaches home and the mounts below it.
+    std::optional<ShellItemId> parsePathBelow(const QString& path, const ShellItemId& base) const;
     // The desktop, "Computer", or the item of an existing XDG folder; nullopt for the others.
     std::optional<ShellItemId> specialFolderLocation(Pidls folder) const;
     ShellItem describe(const ShellItemId& id) const;

@@ -217,13 +217,15 @@ SoundResult SoundOutDevice::write(WaveHdr& header) {
     header.reserved = queuedEnd_;
     header.lpNext = nullptr;
     header.dwFlags = (header.dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    const bool wasIdle = head_ == nullptr;
     if (tail_)
         tail_->lpNext = &header;
     else
         head_ = &header;
     tail_ = &header;
     dataQueued(SoundClock::now(), queuedBefore);
-    poke();
+    if (wasIdle || wakesOnEveryWrite())
+        poke();
     return SoundResult::Ok;
 }
 

@@ -96,6 +96,9 @@ protected:
     // Bytes of the stream heard since open or the last reset, whole frames.
     virtual uint64_t playedBytes(SoundClock::time_point now) = 0;
     virtual void dataQueued(SoundClock::time_point /*now*/, uint64_t /*queuedBefore*/) {}
+    // A device that feeds its own ring must hear of every write; a paced one wakes for its oldest
+    // buffer anyway and needs telling only when it was idle.
+    virtual bool wakesOnEveryWrite() const { return false; }
     virtual void paused(SoundClock::time_point /*now*/) {}
     virtual void restarted(SoundClock::time_point /*now*/) {}
     // Reset or close is about to hand the queue back: the last moment its data may be used.

@@ -27,8 +27,8 @@ protected:
     // A combo over mounts_, recording its events in events_.
     std::unique_ptr<DriveCombo> makeCombo() {
         auto combo = std::make_unique<DriveCombo>([this] { return mounts_; });
-        combo->OnClick = [this](DriveCombo& sender) { events_.push_back("click:" + sender.drive()); };
-        combo->OnChange = [this](DriveCombo& sender) { events_.push_back("change:" + sender.drive()); };
+        combo->OnClick = [this](DriveCombo& sender) { events_.push_back("click:" + sender.Drive()); };
+        combo->OnChange = [this](DriveCombo& sender) { events_.push_back("change:" + sender.Drive()); };
         return combo;
     }
     static void pressKey(QWidget& widget, Qt::Key key) {
@@ -49,7 +49,7 @@ TEST_F(DriveComboTest, ListsTheMountsWithLabelAndMountPointAndSelectsTheFirst) {
     EXPECT_EQ(combo->itemText(3), QStringLiteral("/net/share"));
     for (int i = 0; i < combo->count(); ++i)
         EXPECT_FALSE(combo->itemIcon(i).isNull());
-    EXPECT_EQ(combo->drive(), QStringLiteral("/"));
+    EXPECT_EQ(combo->Drive(), QStringLiteral("/"));
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_TRUE(events_.empty());
 }
@@ -58,7 +58,7 @@ TEST_F(DriveComboTest, ListsTheMountsWithLabelAndMountPointAndSelectsTheFirst) {
 TEST_F(DriveComboTest, AUserSelectionFiresClickThenChangeOnce) {
     const auto combo = makeCombo();
     pressKey(*combo, Qt::Key_Down);
-    EXPECT_EQ(combo->drive(), QStringLiteral("/media/stick"));
+    EXPECT_EQ(combo->Drive(), QStringLiteral("/media/stick"));
     EXPECT_EQ(events_, (std::vector<QString>{"click:/", "change:/media/stick"}));
 }
 
@@ -79,7 +79,7 @@ TEST_P(DriveComboSetDrive, SelectsByMountPoint) {
     combo->setCurrentIndex(3); // moved without SetDrive: the remembered entry is still the CD
     combo->SetDrive(QString::fromLatin1(GetParam().written));
     EXPECT_EQ(combo->currentIndex(), GetParam().selected);
-    EXPECT_EQ(combo->drive(), combo->currentIndex() == 3 ? QStringLiteral("/mnt/cd")
+    EXPECT_EQ(combo->Drive(), combo->currentIndex() == 3 ? QStringLiteral("/mnt/cd")
                                                          : mounts_[GetParam().selected].mountPoint);
     EXPECT_TRUE(events_.empty());
 }
@@ -92,13 +92,13 @@ INSTANTIATE_TEST_SUITE_P(Table, DriveComboSetDrive,
 
 TEST_F(DriveComboTest, ItemHeightFitsTheIconAndGrowsWithTheFont) {
     const auto combo = makeCombo();
-    EXPECT_GE(combo->itemHeight(), combo->iconSize().width() + 2);
-    const int before = combo->itemHeight();
+    EXPECT_GE(combo->ItemHeight(), combo->iconSize().width() + 2);
+    const int before = combo->ItemHeight();
     QFont large = combo->font();
     large.setPixelSize(60);
     combo->setFont(large);
-    EXPECT_GT(combo->itemHeight(), before);
-    EXPECT_GE(combo->itemHeight(), 60);
+    EXPECT_GT(combo->ItemHeight(), before);
+    EXPECT_GE(combo->ItemHeight(), 60);
     EXPECT_EQ(combo->count(), 4);
 }
 
@@ -108,9 +108,9 @@ TEST_F(DriveComboTest, LargeIconsRebuildTheListAndKeepTheDrive) {
     const int smallWidth = combo->iconSize().width();
     combo->setImageSize(ImageSize::isLarge);
     EXPECT_GT(combo->iconSize().width(), smallWidth);
-    EXPECT_GE(combo->itemHeight(), combo->iconSize().width() + 2);
+    EXPECT_GE(combo->ItemHeight(), combo->iconSize().width() + 2);
     EXPECT_EQ(combo->count(), 4);
-    EXPECT_EQ(combo->drive(), QStringLiteral("/mnt/cd"));
+    EXPECT_EQ(combo->Drive(), QStringLiteral("/mnt/cd"));
     EXPECT_EQ(events_, std::vector<QString>{"change:/mnt/cd"});
     combo->setImageSize(ImageSize::isLarge);
     EXPECT_EQ(events_.size(), 1u);
@@ -122,16 +122,27 @@ TEST_F(DriveComboTest, ARebuildWithFewerMountsSelectsTheLastOne) {
     mounts_.resize(2);
     combo->BuildDriveList();
     ASSERT_EQ(combo->count(), 2);
-    EXPECT_EQ(combo->drive(), QStringLiteral("/media/stick"));
+    EXPECT_EQ(combo->Drive(), QStringLiteral("/media/stick"));
     mounts_.clear();
     combo->BuildDriveList();
     EXPECT_EQ(combo->count(), 0);
 }
 
+// The drive chosen before is still listed, one place up: it stays selected and shown.
+TEST_F(DriveComboTest, ARebuildWithoutAnEarlierMountKeepsTheLastOneSelected) {
+    const auto combo = makeCombo();
+    combo->SetDrive(QStringLiteral("/net/share"));
+    mounts_.erase(mounts_.begin() + 1);
+    combo->BuildDriveList();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->Drive(), QStringLiteral("/net/share"));
+    EXPECT_EQ(combo->currentIndex(), 2);
+}
+
 TEST(DriveComboOfThisMachine, ListsTheRootFileSystem) {
     const DriveCombo combo;
     ASSERT_GE(combo.count(), 1);
-    EXPECT_EQ(combo.drive(), QStringLiteral("/"));
+    EXPECT_EQ(combo.Drive(), QStringLiteral("/"));
 }
 
 } // namespace

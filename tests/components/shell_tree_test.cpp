@@ -39,7 +39,7 @@ protected:
                                {QStringLiteral("net"), MountKind::Network, {}}}));
         tree_->OnChange = [this](ShellTree& sender, const ShellNode* node) {
             EXPECT_EQ(&sender, tree_.get());
-            changes_.push_back({sender.directory(), node});
+            changes_.push_back({sender.Directory(), node});
         };
         return *tree_;
     }
@@ -122,7 +122,7 @@ TEST_F(ShellTreeTest, WritingADeepFolderExpandsOnlyThePathAndSelectsIt) {
     ASSERT_EQ(changes_.size(), 2u);
     EXPECT_EQ(changes_[1].directory, home(QStringLiteral("a/b/c/d")));
     EXPECT_EQ(changes_[1].node->item.displayName, QStringLiteral("d"));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a/b/c/d")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/b/c/d")));
     for (const QStringList& path : {QStringList{"Home"}, QStringList{"Home", "a"},
                                     QStringList{"Home", "a", "b"}, QStringList{"Home", "a", "b", "c"}}) {
         EXPECT_TRUE(tree.isExpanded(nodeAt(path))) << path.join(u'/').toStdString();
@@ -156,7 +156,7 @@ TEST_P(ShellTreeFallback, SelectsTheNearestExistingFolder) {
     ShellTree& tree = makeTree();
     tree.Loaded();
     tree.setDirectory(resolve(GetParam().written));
-    EXPECT_EQ(tree.directory(), resolve(GetParam().selected));
+    EXPECT_EQ(tree.Directory(), resolve(GetParam().selected));
     EXPECT_EQ(changes_.size(), 2u);
 }
 
@@ -175,7 +175,7 @@ TEST_F(ShellTreeTest, AFolderRemovedSinceFallsBackToItsExistingParent) {
     tree.setDirectory(home(QStringLiteral("a/b/c/d")));
     ASSERT_TRUE(QDir(home(QStringLiteral("a/b/c"))).removeRecursively());
     tree.setDirectory(home(QStringLiteral("a/b/c/d")));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a/b")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/b")));
     EXPECT_EQ(changes_.size(), 3u);
 }
 
@@ -189,35 +189,51 @@ TEST_F(ShellTreeTest, WritingTheCurrentFolderAgainDoesNothing) {
     // Another spelling walks again but finds the node selected already.
     tree.setDirectory(home(QStringLiteral("a/./b")));
     EXPECT_EQ(changes_.size(), 2u);
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a/b")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/b")));
 }
 
 TEST_F(ShellTreeTest, WritesBeforeLoadingAreIgnored) {
     ShellTree& tree = makeTree();
     tree.setDirectory(home(QStringLiteral("a")));
     EXPECT_TRUE(changes_.empty());
-    EXPECT_EQ(tree.directory(), QString());
+    EXPECT_EQ(tree.Directory(), QString());
     tree.Loaded();
     EXPECT_EQ(changes_.size(), 1u);
-    EXPECT_EQ(tree.directory(), QString());
+    EXPECT_EQ(tree.Directory(), QString());
 }
 
 TEST_F(ShellTreeTest, AFolderRootSelectsNothingOutsideIt) {
     ShellTree& tree = makeTree();
     tree.setRootUsePIDL(false);
     tree.setRootDir(home(QStringLiteral("a/missing")));
-    EXPECT_EQ(tree.rootDir(), home(QStringLiteral("a")));
+    EXPECT_EQ(tree.RootDir(), home(QStringLiteral("a")));
     tree.Loaded();
     EXPECT_EQ(rootIndex().data().toString(), QStringLiteral("a"));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a")));
     EXPECT_EQ(childNames(rootIndex()), (QStringList{"b", "side"}));
 
     tree.setDirectory(home(QStringLiteral("x")));
     tree.setDirectory(home(QStringLiteral("x/y")));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a")));
     tree.setDirectory(home(QStringLiteral("a/side/inner")));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a/side/inner")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/side/inner")));
     EXPECT_EQ(changes_.size(), 2u);
+}
+
+// The namespace reaches these folders through home or a mount; a tree rooted at a folder that holds
+// them reaches them through the root's own path.
+TEST_F(ShellTreeTest, AFolderRootReachesHomeAndMountsBelowIt) {
+    ShellTree& tree = makeTree();
+    tree.setRootUsePIDL(false);
+    tree.setRootDir(base());
+    tree.Loaded();
+    ASSERT_EQ(tree.Directory(), base());
+
+    tree.setDirectory(home(QStringLiteral("a/b")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/b")));
+    tree.setDirectory(base() + QStringLiteral("/disk/samples"));
+    EXPECT_EQ(tree.Directory(), base() + QStringLiteral("/disk/samples"));
+    EXPECT_EQ(changes_.size(), 3u);
 }
 
 TEST_F(ShellTreeTest, ChangingTheRootFolderKeepsTheSelectionBelowIt) {
@@ -228,7 +244,7 @@ TEST_F(ShellTreeTest, ChangingTheRootFolderKeepsTheSelectionBelowIt) {
     tree.setDirectory(home(QStringLiteral("a/b/c")));
     tree.setRootDir(home(QStringLiteral("a")));
     EXPECT_EQ(rootIndex().data().toString(), QStringLiteral("a"));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("a/b/c")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/b/c")));
     // Rebuilt: the root selected, then the old folder selected again.
     EXPECT_EQ(changes_.size(), 4u);
 }
@@ -249,9 +265,9 @@ TEST_F(ShellTreeTest, ComputerShowsTheMountsAndDoesNotProbeNetworkOnes) {
     EXPECT_TRUE(model().hasChildren(net));
     tree.expand(net);
     EXPECT_FALSE(model().hasChildren(net));
-    EXPECT_EQ(tree.directory(), QString());
+    EXPECT_EQ(tree.Directory(), QString());
     tree.setCurrentIndex(computer);
-    EXPECT_EQ(tree.directory(), QString());
+    EXPECT_EQ(tree.Directory(), QString());
 }
 
 TEST_F(ShellTreeTest, OptionsChooseFilesAndHiddenFolders) {
@@ -268,12 +284,12 @@ TEST_F(ShellTreeTest, OptionsChooseFilesAndHiddenFolders) {
     EXPECT_FALSE(model().hasChildren(child(x, QStringLiteral("y"))));
     EXPECT_FALSE(model().hasChildren(child(x, QStringLiteral("mix.wav"))));
     tree.setCurrentIndex(child(x, QStringLiteral("mix.wav")));
-    EXPECT_EQ(tree.directory(), home(QStringLiteral("x/mix.wav")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("x/mix.wav")));
 
     const size_t before = changes_.size();
     tree.setOptions(VisOption::TF_FOLDERS | VisOption::TF_HIDDEN);
     EXPECT_EQ(changes_.size(), before + 1);
-    EXPECT_EQ(tree.directory(), QString());
+    EXPECT_EQ(tree.Directory(), QString());
     tree.expand(nodeAt({"Home"}));
     EXPECT_EQ(childNames(nodeAt({"Home"})), (QStringList{".cache", "a", "Desktop", "x"}));
 }
@@ -298,7 +314,7 @@ TEST_F(ShellTreeTest, ReachesFoldersHundredsOfLevelsDown) {
     ShellTree& tree = makeTree();
     tree.Loaded();
     tree.setDirectory(home(relative));
-    EXPECT_EQ(tree.directory(), home(relative));
+    EXPECT_EQ(tree.Directory(), home(relative));
 }
 
 TEST(NormalizeFolderPath, EndsOnAnExistingFolderWithoutTrailingSlash) {

@@ -1,6 +1,7 @@
 #include "components/cx_cpu2.h"
 #include "components/sysdir.h"
 #include "components/tv_api_thing.h"
+#include "platform/mounts.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ TEST(tvAPIThing, ReportsUserMachineAndFolders) {
     EXPECT_EQ(drives, sorted);
     EXPECT_FALSE(facts.LocalTime().isEmpty());
     EXPECT_FALSE(facts.SystemTime().isEmpty());
+}
+
+// The drives are the ones the drive combo box and the folder tree offer, read from the mount table
+// without asking a (possibly dead) network file system.
+TEST(tvAPIThing, LogicalDrivesAreTheMountedDrives) {
+    QStringList mountPoints;
+    for (const MountInfo& mount : localMounts())
+        mountPoints.append(mount.mountPoint);
+    EXPECT_EQ(tvAPIThing().LogicalDrives(), mountPoints);
 }
 
 TEST(tvAPIThing, ReportsProcessorFactsOnceMade) {

@@ -1,0 +1,128 @@
+// Playing a 10 s 16-bit stereo 44100 Hz file through the file player and the wave output to the null
+// device, as the auditioning window does: the CPU time the whole process spends meanwhile (as a
+// share of one core) and how far the reported position drifts from the wall clock over the run.
+#include "platform/message_loop.h"
+#include "platform/sound_device.h"
+#include "playback/wave_file.h"
+#include "playback/wave_out.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+namespace cantrevo {
+namespace {
+
+constexpr int sampleRate = 44100;
+constexpr int channels = 2;
+constexpr int lengthSeconds = 10;
+// The buffer size the auditioning window chooses for 16-bit files at 44100 Hz.
+constexpr int32_t bufferBytes = 6144;
+constexpr int positionSampleMs = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A tone of lengthSeconds, written with libsndfile so that the file comes from a reader of its own.
+bool writeTone(const std::string& path) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<short> frames(static_cast<std::size_t>(sampleRate) * channels);
+    bool ok = true;
+    for (int second = 0; second < lengthSeconds && ok; ++second) {
+        for (int i = 0; i < sampleRate; ++i) {
+            const auto value = static_cast<short>(8000 * std::sin(2 * M_PI * 440.0 * i / sampleRate));
+            frames[2 * i] = value;
+            frames[2 * i + 1] = static_cast<short>(-value);
+        }
+        ok = sf_writef_short(file, frames.data(), sampleRate) == sampleRate;
+    }
+    return sf_close(file) == 0 && ok;
+}
+
+void BM_PlayTenSecondsToTheNullDevice(benchmark::State& state) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("tone.wav").toStdString();
+    if (!folder.isValid() || !writeTone(path)) {
+        state.SkipWithError("the test file could not be written");
+        return;
+    }
+    chooseSoundDevice("null");
+    for (auto _ : state) {
+        MMWaveFile player;
+        MMWaveOut out;
+        player.setOutput(&out);
+        player.LoadFromFile(path);
+        out.setBufferSize(bufferBytes);
+        out.setTimeFormat(tfMillisecond);
+        bool closed = false;
+        bool failed = false;
+        out.OnStop = [](MMWaveOut& sender) { sender.Close(); };
+        out.OnClose = [&](MMWaveOut&) { closed = true; };
+        out.OnError = [&](MMWaveOut&) { failed = true; };
+
+        const double cpuBefore = processCpuSeconds();
+        const auto wallBefore = Clock::now();
+        out.Start();
+        const auto started = Clock::now();
+        const double startPositionMs = static_cast<double>(out.Position());
+        double largestDriftMs = 0;
+        double lastDriftMs = 0;
+        while (!closed && !failed) {
+            waitProcessingEvents(positionSampleMs);
+            if (!(out.State() & wosPlaying))
+                continue;
+            const double heardMs = static_cast<double>(out.Position()) - startPositionMs;
+            lastDriftMs = heardMs - msBetween(started, Clock::now());
+            largestDriftMs = std::max(largestDriftMs, std::abs(lastDriftMs));
+        }
+        const double wallSeconds = msBetween(wallBefore, Clock::now()) / 1000;
+        const double cpuSeconds = processCpuSeconds() - cpuBefore;
+        if (failed) {
+            state.SkipWithError("the wave output reported an error");
+            break;
+        }
+        state.SetIterationTime(wallSeconds);
+        state.counters["cpu_percent_of_one_core"] = 100 * cpuSeconds / wallSeconds;
+        state.counters["position_drift_max_ms"] = largestDriftMs;
+        state.counters["position_drift_end_ms"] = lastDriftMs;
+        state.counters["played_s"] = static_cast<double>(out.BytesPlayed()) / (sampleRate * channels * 2);
+    }
+}
+BENCHMARK(BM_PlayTenSecondsToTheNullDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace cantrevo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
