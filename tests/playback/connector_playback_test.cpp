@@ -1,0 +1,290 @@
+// Files played through Player -> WaveOP -> Connector -> two level meters on the null device, in real
+// time: what each meter is shown, and when, against the device's own play position.
+#include "audio/wave.h"
+#include "platform/codec_manager.h"
+#include "platform/codec_sound_converter.h"
+#include "platform/sound_device.h"
+#include "playback/connector.h"
+#include "playback/wave_file.h"
+#include "playback/wave_out.h"
+#include "playback_test_support.h"
+#include "sound_fixtures.h"
+#include "widgets/level.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+namespace cantrevo {
+namespace {
+
+using test::pcmFormat;
+using test::pumpFor;
+using test::pumpUntil;
+
+// A level meter that notes every show: where its chunk lay in the stream and how far the device had
+// played by then, both in sample frames.
+class RecordingLevel : public MMLevel {
+public:
+    struct Show {
+        int64_t chunkFrame; // -1 for a chunk found nowhere in the stream
+        int64_t heardFrames;
+        bool silent;
+    };
+
+    RecordingLevel(MMWaveOut& output, const std::map<std::vector<uint8_t>, int64_t>& chunks)
+        : output_(output), chunks_(chunks) {}
+
+    void ShowData(const void* data) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        const std::vector<uint8_t> chunk(bytes, bytes + BytesPerShow());
+        const auto found = chunks_.find(chunk);
+        const bool silent = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
+        shows.push_back({found == chunks_.end() ? -1 : found->second, output_.Position(), silent});
+        MMLevel::ShowData(data);
+    }
+
+    std::vector<Show> shows;
+
+private:
+    MMWaveOut& output_;
+    const std::map<std::vector<uint8_t>, int64_t>& chunks_;
+};
+
+// A sound to play: its file, and the PCM the meters should be shown, cut into their chunks.
+struct Sound {
+    std::string path;
+    std::vector<uint8_t> shownPcm;
+    uint32_t rate = 0;
+    uint16_t shownFrameBytes = 0;
+    int32_t bufferFrames = 320; // 40 ms
+    int32_t bufferBytes = 0;    // of the file's format
+};
+
+// Noise, so that every chunk of the stream is told apart by its bytes.
+std::vector<int16_t> noise(std::size_t samples, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> value(-20000, 20000);
+    std::vector<int16_t> result(samples);
+    for (int16_t& sample : result)
+        sample = static_cast<int16_t>(value(random));
+    return result;
+}
+
+class ConnectorPlayback : public ::testing::Test {
+protected:
+    // 20 ms at 8000 Hz: two chunks to a buffer.
+    static constexpr int kShowFrames = 160;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        chooseSoundDevice("null");
+        useCodecManagerForSoundMapper(codecManager());
+    }
+
+    // 300 ms of 16-bit stereo PCM at 8000 Hz in buffers of 40 ms.
+    Sound pcmSound() {
+        Sound sound;
+        sound.path = dir.filePath("pcm.wav").toStdString();
+        sound.rate = 8000;
+        sound.shownFrameBytes = 4;
+        sound.shownPcm = test::bytesOf(noise(2 * 2400, 1));
+        sound.bufferBytes = sound.bufferFrames * 4;
+        EXPECT_TRUE(
+            test::writeWaveFile(QString::fromStdString(sound.path), pcmFormat(8000, 2, 16), sound.shownPcm));
+        return sound;
+    }
+
+    // 300 ms of µ-law mono at 8000 Hz in buffers of 40 ms, shown as its 16-bit PCM.
+    Sound muLawSound() {
+        Sound sound;
+        sound.path = dir.filePath("mulaw.wav").toStdString();
+        sound.rate = 8000;
+        sound.shownFrameBytes = 2;
+        const std::vector<uint8_t> codes = test::muLawEncode(noise(2400, 2));
+        std::vector<int16_t> decoded;
+        for (uint8_t code : codes)
+            decoded.push_back(test::muLawDecode(code));
+        sound.shownPcm = test::bytesOf(decoded);
+        sound.bufferBytes = sound.bufferFrames;
+        const WaveFormatBuffer format = test::muLawFormat(1, 8000);
+        EXPECT_TRUE(test::writeWaveFile(QString::fromStdString(sound.path), *format.get(), codes));
+        return sound;
+    }
+
+    void build(const Sound& sound) {
+        chunkBytes = kShowFrames * sound.shownFrameBytes;
+        for (std::size_t offset = 0; offset + chunkBytes <= sound.shownPcm.size(); offset += chunkBytes) {
+            const std::vector<uint8_t> chunk(sound.shownPcm.begin() + static_cast<std::ptrdiff_t>(offset),
+                                             sound.shownPcm.begin() +
+                                                 static_cast<std::ptrdiff_t>(offset + chunkBytes));
+            chunks.emplace(chunk, static_cast<int64_t>(offset / sound.shownFrameBytes));
+        }
+        output = std::make_unique<MMWaveOut>();
+        output->setDeviceID(MapperId);
+        output->setTimeFormat(tfSample);
+        output->setBufferSize(sound.bufferBytes);
+        output->OnStop = [this](MMWaveOut&) { ++stops; };
+        left = std::make_unique<RecordingLevel>(*output, chunks);
+        right = std::make_unique<RecordingLevel>(*output, chunks);
+        for (RecordingLevel* meter : {left.get(), right.get()}) {
+            meter->SetSamples(kShowFrames);
+            meter->SetDecay(100);
+            meter->resize(20, 200);
+            meter->show();
+        }
+        left->SetChannel(chLeft);
+        right->SetChannel(chRight);
+        player.setOutput(output.get());
+        output->setOutput(&connector);
+        connector.setLevel1(left.get());
+        connector.setLevel2(right.get());
+        player.LoadFromFile(sound.path);
+    }
+
+    // The shows of one meter: every chunk from the second buffer on (the first is heard before any
+    // buffer comes back), in order, each once the device has played up to it and at most one chunk
+    // after that.
+    void expectShownInStepWithTheSound(const Sound& sound, const RecordingLevel& meter) {
+        const int64_t totalFrames = static_cast<int64_t>(sound.shownPcm.size() / sound.shownFrameBytes);
+        std::vector<int64_t> expected;
+        for (int64_t frame = sound.bufferFrames; frame + kShowFrames <= totalFrames; frame += kShowFrames)
+            expected.push_back(frame);
+        std::vector<int64_t> shown;
+        for (const RecordingLevel::Show& show : meter.shows) {
+            shown.push_back(show.chunkFrame);
+            EXPECT_GE(show.heardFrames, show.chunkFrame) << "chunk at frame " << show.chunkFrame << " early";
+            EXPECT_LE(show.heardFrames - show.chunkFrame, kShowFrames)
+                << "chunk at frame " << show.chunkFrame << " late";
+        }
+        EXPECT_EQ(shown, expected);
+    }
+
+    QTemporaryDir dir;
+    std::map<std::vector<uint8_t>, int64_t> chunks;
+    int32_t chunkBytes = 0;
+    MMWaveFile player;
+    std::unique_ptr<MMWaveOut> output;
+    MMConnector connector;
+    std::unique_ptr<RecordingLevel> left;
+    std::unique_ptr<RecordingLevel> right;
+    int stops = 0;
+};
+
+TEST_F(ConnectorPlayback, APcmFileIsShownChunkByChunkAsItIsHeard) {
+    const Sound sound = pcmSound();
+    build(sound);
+    output->Start();
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    expectShownInStepWithTheSound(sound, *left);
+    expectShownInStepWithTheSound(sound, *right);
+}
+
+TEST_F(ConnectorPlayback, ACompressedFileIsShownAsItsPcmAsItIsHeard) {
+    const Sound sound = muLawSound();
+    build(sound);
+    output->Start();
+    ASSERT_TRUE(connector.running());
+    ASSERT_NE(connector.conversionChain(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    expectShownInStepWithTheSound(sound, *left);
+    expectShownInStepWithTheSound(sound, *right);
+    // The end of the data stopped everything of the connector.
+    EXPECT_EQ(connector.conversionChain(), nullptr);
+    EXPECT_FALSE(connector.running());
+    pumpFor(10);
+    EXPECT_FALSE(MMConnector::refreshLoopRunning());
+}
+
+TEST_F(ConnectorPlayback, WhilePausedTheMetersAreShownSilenceAndFallBack) {
+    const Sound sound = pcmSound();
+    build(sound);
+    output->Start();
+    ASSERT_TRUE(pumpUntil([&] { return left->shows.size() >= 2; }));
+    ASSERT_GT(left->barLevel(), 0.0);
+    output->Pause();
+    const std::size_t showsBeforePause = left->shows.size();
+    pumpFor(250);
+    ASSERT_GT(left->shows.size(), showsBeforePause);
+    for (std::size_t i = showsBeforePause; i < left->shows.size(); ++i)
+        EXPECT_TRUE(left->shows[i].silent) << "show " << i;
+    EXPECT_EQ(left->lastPeak(), 0);
+    EXPECT_EQ(left->barLevel(), 0.0);
+    EXPECT_EQ(right->barLevel(), 0.0);
+    EXPECT_TRUE(connector.pauseTimerRunning());
+
+    output->Restart();
+    EXPECT_FALSE(connector.pauseTimerRunning());
+    const std::size_t showsBeforeRestart = left->shows.size();
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    ASSERT_GT(left->shows.size(), showsBeforeRestart);
+    EXPECT_FALSE(left->shows.back().silent);
+}
+
+TEST_F(ConnectorPlayback, StoppingFreesTheChainAndEveryTimer) {
+    const Sound sound = muLawSound();
+    build(sound);
+    output->Start();
+    ASSERT_TRUE(pumpUntil([&] { return !left->shows.empty(); }));
+    output->Pause();
+    ASSERT_TRUE(connector.pauseTimerRunning());
+    output->Stop();
+    EXPECT_FALSE(connector.running());
+    EXPECT_EQ(connector.conversionChain(), nullptr);
+    EXPECT_FALSE(connector.pauseTimerRunning());
+    pumpFor(50);
+    EXPECT_FALSE(MMConnector::refreshLoopRunning());
+    // Reset by the stop, and shown nothing since.
+    const std::size_t shows = left->shows.size();
+    pumpFor(50);
+    EXPECT_EQ(left->shows.size(), shows);
+    EXPECT_EQ(left->barLevel(), 0.0);
+}
+
+struct RefusedCase {
+    const char* name;
+    uint16_t bits;
+    uint16_t channels;
+    uint32_t rate;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedFormat : public ConnectorPlayback, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFormat, RaisesFromTheLoadOfTheFile) {
+    const RefusedCase& c = GetParam();
+    WaveFormatEx format = pcmFormat(c.rate, c.channels, 16);
+    format.wBitsPerSample = c.bits;
+    format.nBlockAlign = static_cast<uint16_t>(c.bits / 8 * c.channels);
+    format.nAvgBytesPerSec = format.nBlockAlign * c.rate;
+    const std::string path = dir.filePath("refused.wav").toStdString();
+    ASSERT_TRUE(test::writeWaveFile(QString::fromStdString(path), format,
+                                    std::vector<uint8_t>(format.nBlockAlign * 100u)));
+    Sound sound = pcmSound();
+    build(sound);
+    try {
+        player.LoadFromFile(path);
+        FAIL() << "the load was not refused";
+    } catch (const EMMLevelError& error) {
+        EXPECT_STREQ(error.what(), "Invalid WaveFormat");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RefusedFormat,
+                         ::testing::Values(RefusedCase{"TwentyFourBits", 24, 2, 44100},
+                                           RefusedCase{"ThreeChannels", 16, 3, 44100},
+                                           RefusedCase{"RateTooLow", 16, 2, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace cantrevo
