@@ -396,15 +396,18 @@ void MMConnector::countOut() {
     if (!counted_)
         return;
     counted_ = false;
+    if (--shared().countedTotal <= 0)
+        stopLoop();
+}
+
+void MMConnector::stopLoop() {
     Shared& s = shared();
-    if (--s.countedTotal > 0)
-        return;
-    if (s.loop == LoopState::armed) {
+    if (s.loop == LoopState::armed)
         s.window->dueTimer().stop();
+    // A tick a pause timer may have posted meanwhile finds the loop stopped.
+    s.dormant = false;
+    if (s.loop != LoopState::ticking)
         s.loop = LoopState::stopped;
-    } else if (s.loop == LoopState::dormant) {
-        s.loop = s.dormant.exchange(false) ? LoopState::stopped : LoopState::queued;
-    }
 }
 
 // ---- properties
@@ -709,7 +712,7 @@ void MMConnector::TakeBuffer(WaveHdr* header) {
     // it is shown before the new one takes its place.
     const bool paced = realTime_ && refreshedByLoop();
     if (paced)
-        refreshWhatIsDue(true);
+        passAtArrival(true);
     const int64_t arrivalUs = QueryMicroseconds();
     {
         const std::lock_guard lock(lock_);
@@ -729,9 +732,23 @@ void MMConnector::TakeBuffer(WaveHdr* header) {
         RefreshDisplays();
     } else if (paced) {
         // The first chunk is due at once: this is a pass of the loop, made where the buffer arrives.
-        refreshWhatIsDue(false);
+        passAtArrival(false);
         shared().lastPassUs = arrivalUs;
         rescheduleLoop();
+    }
+}
+
+// A display that fails here fails as in a pass of the loop: the error is shown and the loop stops
+// until the next start, while the wave output plays on.
+void MMConnector::passAtArrival(bool all) {
+    try {
+        refreshWhatIsDue(all);
+    } catch (const std::exception& failure) {
+        stopLoop();
+        chainShowError(failure.what());
+    } catch (...) {
+        stopLoop();
+        chainShowError(MMLoadStr(6));
     }
 }
 

@@ -128,6 +128,9 @@ private:
     bool nextDue(int64_t& dueUs);
     // Leaves the count of the refresh loop; the loop stops with the last one counted.
     void countOut();
+    // Ends the loop, unless a pass is under way (which ends it itself once nothing is counted).
+    static void stopLoop();
+    void passAtArrival(bool all);
 
     void SetDisplayFormat();
     const WaveFormatEx* displayFormat() const;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -447,6 +448,28 @@ TEST_F(ConnectorTest, ADisplayThatStopsTheConnectorEndsTheRefresh) {
     EXPECT_EQ(left.shows.size(), 1u);
     EXPECT_TRUE(right.shows.empty());
     EXPECT_FALSE(connector.running());
+}
+
+TEST_F(ConnectorTest, ADisplayThatFailsHasItsErrorShownAndStopsTheLoopUntilTheNextStart) {
+    std::vector<std::string> errors;
+    setChainDisplay({nullptr, [&](const std::string& text) { errors.push_back(text); }, nullptr});
+    start(pcmFormat(44100, 2, 16));
+    left.onShow = [] { throw std::runtime_error("display failed"); };
+    Buffer finished(countingWords(2048, 0));
+    Buffer playing(countingWords(2048, 1024));
+    EXPECT_NO_THROW(report(finished, &playing));
+    pumpFor(20);
+    EXPECT_EQ(errors, std::vector<std::string>{"display failed"});
+    EXPECT_EQ(left.shows.size(), 1u);
+    EXPECT_TRUE(connector.triggering());
+    EXPECT_FALSE(MMConnector::refreshLoopRunning());
+
+    left.onShow = nullptr;
+    connector.setEnabled(false);
+    connector.setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MMConnector::refreshLoopRunning());
+    setChainDisplay({});
 }
 
 TEST_F(ConnectorTest, DestroyingAnotherConnectorLeavesThisOneRefreshing) {
