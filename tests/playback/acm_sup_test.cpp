@@ -77,32 +77,53 @@ TEST(FormatsDifferMissing, AMissingRecordDiffersInNothing) {
 
 // ---- ACMSuggestPCMFormat
 
-TEST_F(AcmTest, APcmSourceIsShownAsItself) {
-    WaveFormatEx source = pcmFormat(11025, 1, 8);
-    source.cbSize = 7;
-    WaveFormatEx dest{};
-    ACMSuggestPCMFormat(&source, dest);
-    EXPECT_TRUE(sameRecord(dest, source));
+struct SuggestCase {
+    const char* name;
+    WaveFormatBuffer source;
+    WaveFormatEx shownAs;
+};
+
+void PrintTo(const SuggestCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(AcmTest, CompressedSourcesAreShownAsSixteenBitPcmOfTheirRateAndChannels) {
-    WaveFormatEx dest{};
-    const WaveFormatBuffer muLaw = muLawFormat(2, 8000);
-    ACMSuggestPCMFormat(muLaw.get(), dest);
-    EXPECT_TRUE(sameRecord(dest, pcmFormat(8000, 2, 16)));
-
-    const WaveFormatBuffer ima = imaAdpcmFormat(22050, 256);
-    ACMSuggestPCMFormat(ima.get(), dest);
-    EXPECT_TRUE(sameRecord(dest, pcmFormat(22050, 1, 16)));
+WaveFormatEx withExtraSize(WaveFormatEx format, uint16_t extraBytes) {
+    format.cbSize = extraBytes;
+    return format;
 }
 
-TEST_F(AcmTest, AFormatNoCodecTakesIsShownAsItself) {
-    WaveFormatEx unknown = pcmFormat(44100, 2, 16);
-    unknown.wFormatTag = 0x1234;
-    WaveFormatEx dest{};
-    ACMSuggestPCMFormat(&unknown, dest);
-    EXPECT_TRUE(sameRecord(dest, unknown));
+WaveFormatBuffer bufferOf(const WaveFormatEx& format) {
+    return WaveFormatBuffer(&format, sizeof format);
 }
+
+WaveFormatEx withTag(WaveFormatEx format, uint16_t tag) {
+    format.wFormatTag = tag;
+    return format;
+}
+
+std::vector<SuggestCase> suggestCases() {
+    std::vector<SuggestCase> cases;
+    // A PCM source is given back as it is, without asking the manager.
+    const WaveFormatEx pcm = withExtraSize(pcmFormat(11025, 1, 8), 7);
+    cases.push_back({"Pcm", bufferOf(pcm), pcm});
+    cases.push_back({"MuLaw", muLawFormat(2, 8000), pcmFormat(8000, 2, 16)});
+    cases.push_back({"ImaAdpcm", imaAdpcmFormat(22050, 256), pcmFormat(22050, 1, 16)});
+    // No codec takes it: it is shown as itself.
+    const WaveFormatEx unknown = withTag(pcmFormat(44100, 2, 16), 0x1234);
+    cases.push_back({"UnknownTag", bufferOf(unknown), unknown});
+    return cases;
+}
+
+class SuggestedFormat : public AcmTest, public ::testing::WithParamInterface<SuggestCase> {};
+
+TEST_P(SuggestedFormat, IsSixteenBitPcmOfTheSourceRateAndChannelsOrTheSourceItself) {
+    WaveFormatEx dest{};
+    ACMSuggestPCMFormat(GetParam().source.get(), dest);
+    EXPECT_TRUE(sameRecord(dest, GetParam().shownAs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SuggestedFormat, ::testing::ValuesIn(suggestCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AcmTest, WithoutAManagerEverySourceIsShownAsItself) {
     acmLoad(nullptr);
@@ -126,15 +147,6 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-WaveFormatBuffer bufferOf(const WaveFormatEx& format) {
-    return WaveFormatBuffer(&format, sizeof format);
-}
-
-WaveFormatEx withTag(WaveFormatEx format, uint16_t tag) {
-    format.wFormatTag = tag;
-    return format;
 }
 
 std::vector<PathCase> pathCases() {

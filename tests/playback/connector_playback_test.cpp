@@ -4,6 +4,7 @@
 #include "platform/codec_manager.h"
 #include "platform/codec_sound_converter.h"
 #include "platform/sound_device.h"
+#include "playback/acm.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
@@ -88,6 +89,7 @@ protected:
         chooseSoundDevice("null");
         useCodecManagerForSoundMapper(codecManager());
     }
+    void TearDown() override { acmLoad(&codecManager()); }
 
     // 300 ms of 16-bit stereo PCM at 8000 Hz in buffers of 40 ms.
     Sound pcmSound() {
@@ -248,8 +250,20 @@ TEST_F(ConnectorPlayback, StoppingFreesTheChainAndEveryTimer) {
     EXPECT_EQ(left->barLevel(), 0.0);
 }
 
+TEST_F(ConnectorPlayback, WithoutACodecManagerACompressedFilePlaysWithTheMetersAtRest) {
+    acmLoad(nullptr);
+    const Sound sound = muLawSound();
+    EXPECT_NO_THROW(build(sound));
+    output->Start();
+    EXPECT_FALSE(connector.running());
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    EXPECT_TRUE(left->shows.empty());
+    EXPECT_TRUE(right->shows.empty());
+}
+
 struct RefusedCase {
     const char* name;
+    uint16_t tag;
     uint16_t bits;
     uint16_t channels;
     uint32_t rate;
@@ -264,6 +278,7 @@ class RefusedFormat : public ConnectorPlayback, public ::testing::WithParamInter
 TEST_P(RefusedFormat, RaisesFromTheLoadOfTheFile) {
     const RefusedCase& c = GetParam();
     WaveFormatEx format = pcmFormat(c.rate, c.channels, 16);
+    format.wFormatTag = c.tag;
     format.wBitsPerSample = c.bits;
     format.nBlockAlign = static_cast<uint16_t>(c.bits / 8 * c.channels);
     format.nAvgBytesPerSec = format.nBlockAlign * c.rate;
@@ -281,9 +296,11 @@ TEST_P(RefusedFormat, RaisesFromTheLoadOfTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RefusedFormat,
-                         ::testing::Values(RefusedCase{"TwentyFourBits", 24, 2, 44100},
-                                           RefusedCase{"ThreeChannels", 16, 3, 44100},
-                                           RefusedCase{"RateTooLow", 16, 2, 2000}),
+                         ::testing::Values(RefusedCase{"TwentyFourBits", WAVE_FORMAT_PCM, 24, 2, 44100},
+                                           RefusedCase{"ThreeChannels", WAVE_FORMAT_PCM, 16, 3, 44100},
+                                           RefusedCase{"RateTooLow", WAVE_FORMAT_PCM, 16, 2, 2000},
+                                           // No codec takes it, so the meters are offered it as it is.
+                                           RefusedCase{"UnknownCodec", 0x1234, 16, 2, 8000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
