@@ -149,8 +149,10 @@ MMConnector::MMConnector(QObject* owner) : MMDSPComponent(owner), id_(++lastConn
         RegisterConnector();
 }
 
+// The displays are not reset here: they may be going themselves.
 MMConnector::~MMConnector() {
-    Stopped();
+    if (running_)
+        endRun();
     UnregisterConnector();
 }
 
@@ -618,31 +620,30 @@ void MMConnector::Resetting() {
     MMDSPComponent::Resetting();
 }
 
-// A running connector always lets go of its timer, chain and buffers here, also when it has lost its
-// Input meanwhile, so that nothing of a start outlives it.
 void MMConnector::Stopped() {
     if (running_) {
-        running_ = false;
-        triggering_ = false;
-        countOut();
-        {
-            const std::lock_guard lock(lock_);
-            paused_ = false;
-        }
-        SetPauseTimer(false);
-        {
-            const std::lock_guard lock(lock_);
-            ACMFreeChain(chain_);
-            convertedFormat_.reset();
-            converting_ = false;
-            data_ = nullptr;
-            dataBytes_ = 0;
-            GlobalFreeMem(copyBuffer_);
-        }
+        endRun();
         if (refreshOnStop_)
             resetLinks();
     }
     MMDSPComponent::Stopped();
+}
+
+// Also when the connector has lost its Input meanwhile, so that nothing of a start outlives it.
+void MMConnector::endRun() {
+    running_ = false;
+    triggering_ = false;
+    countOut();
+    pauseTimer_.stop();
+    const std::lock_guard lock(lock_);
+    paused_ = false;
+    levelsDue_ = false;
+    ACMFreeChain(chain_);
+    convertedFormat_.reset();
+    converting_ = false;
+    data_ = nullptr;
+    dataBytes_ = 0;
+    GlobalFreeMem(copyBuffer_);
 }
 
 // ---- the pause timer

@@ -139,6 +139,8 @@ private:
     // One step of every due display kind, timed by the playback clock when timed and Synchronize
     // are set; false when no step could be taken.
     bool refresh(bool timed);
+    // Ends the current start: its place in the refresh loop, its pause timer, chain and buffers.
+    void endRun();
     void SetPauseTimer(bool on);
     void PauseTimerCallback();
     void fillSilence();
