@@ -7,6 +7,7 @@
 #include "sound_fixtures.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -344,6 +345,31 @@ TEST_F(ConnectorTest, StoppingWhilePausedEndsThePauseTimerAndTheLoop) {
     // RefreshOnStop resets each display once.
     EXPECT_EQ(left.resets, 1);
     EXPECT_EQ(right.resets, 1);
+}
+
+TEST_F(ConnectorTest, ADisplayMayStopThePausedConnectorWhileItsLockIsHeld) {
+    // 8-bit mono at 8000 Hz in buffers of 64 bytes: the pause timer ticks every 8 ms.
+    left.bytesPerShow = right.bytesPerShow = 8;
+    connector.setBufferSize(64);
+    start(pcmFormat(8000, 1, 8));
+    Buffer finished(std::vector<uint8_t>(64, 200));
+    Buffer playing(std::vector<uint8_t>(64, 250));
+    report(finished, &playing);
+    connector.Paused();
+    ASSERT_TRUE(connector.pauseTimerRunning());
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 3; }, 2000));
+    // The next show stops the connector from inside the refresh, after lingering long enough for a
+    // pause tick to wait for the lock the refresh holds.
+    left.onShow = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        connector.Stopped();
+        left.onShow = nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !connector.running(); }, 2000));
+    EXPECT_FALSE(connector.pauseTimerRunning());
+    const std::size_t shows = left.shows.size();
+    pumpFor(40);
+    EXPECT_EQ(left.shows.size(), shows);
 }
 
 TEST_F(ConnectorTest, ACompressedSourceIsShownThroughAChainThatStoppingFrees) {
