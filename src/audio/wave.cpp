@@ -326,6 +326,9 @@ int32_t MMWave::ReadBlock(void* buffer, int32_t count) {
 int32_t MMWave::Read(void* buffer, int32_t count) {
     if (!ioBlock_ || bytesLeft_ <= 0)
         return -1;
+    // A buffer without room takes nothing, not even the frame of silence that ends the data.
+    if (count < 1)
+        return 0;
     auto* bytes = static_cast<uint8_t*>(buffer);
     int32_t wanted = std::min(count, bytesLeft_);
     int32_t done = 0;

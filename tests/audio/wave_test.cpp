@@ -373,6 +373,17 @@ TEST_F(WaveFiles, AFailingSeekRaisesAndKeepsTheRequestedPosition) {
     EXPECT_EQ(misplaced.Position(), 30);
 }
 
+TEST_F(WaveFiles, AReadOfNoBytesLeavesTheBufferAndTheDataAlone) {
+    const Bytes samples = ramp(100);
+    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    wave.OpenFile();
+    uint8_t untouched = 0x55;
+    EXPECT_EQ(wave.Read(&untouched, 0), 0);
+    EXPECT_EQ(untouched, 0x55);
+    EXPECT_EQ(wave.BytesLeft(), 100);
+    EXPECT_EQ(readAll(wave, 7), samples);
+}
+
 TEST_F(WaveFiles, IOBufferSizeHasAFloor) {
     EXPECT_EQ(wave.IOBufferSize(), 32768);
     wave.SetIOBufferSize(100);
