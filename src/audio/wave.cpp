@@ -345,8 +345,11 @@ int32_t MMWave::Read(void* buffer, int32_t count) {
             const MMCutSegment& segment = *playList_.Items(segment_);
             segmentBytesLeft_ = segment.LengthBytes;
             // Reading on from the wrong place would give wrong samples; a failed seek ends the data.
-            if (!SeekFile(UnmapPosition(segment.Start)))
+            if (!SeekFile(UnmapPosition(segment.Start))) {
+                bytesLeft_ = 0;
+                dataEndedEarly_ = true;
                 break;
+            }
         } else {
             bytesLeft_ = 0;
             break;
