@@ -44,7 +44,9 @@ std::unique_ptr<MmioFile> MmioFile::open(const std::string& name, Mode mode) {
         errno = ENOENT;
         return nullptr;
     }
-    const int flags = mode == Mode::read ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC;
+    // Non-blocking, so that a pipe or device under a wave file's name answers at once (with nothing to
+    // read) instead of holding the caller until a writer appears; regular files do not notice.
+    const int flags = mode == Mode::read ? O_RDONLY | O_NONBLOCK : O_RDWR | O_CREAT | O_TRUNC;
     const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
