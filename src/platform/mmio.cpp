@@ -16,16 +16,6 @@ namespace {
 
 constexpr int64_t chunkHeaderBytes = 8;
 
-uint32_t readLE32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void writeLE32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 bool hasFormType(FourCC id) {
     return id == fourccRIFF || id == fourccLIST;
 }
