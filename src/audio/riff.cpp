@@ -36,14 +36,7 @@ const std::array<RIFFInfoId, 23> RIFFInfoIds = {{
 
 namespace {
 
-constexpr FourCC fourccINFO = MakeFourCC('I', 'N', 'F', 'O');
-constexpr FourCC fourccDISP = MakeFourCC('D', 'I', 'S', 'P');
 constexpr uint32_t subChunkHeaderBytes = 8;
-
-uint32_t readLE32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 FourCC infoCode(std::size_t index) {
     return mmioStringToFOURCC(RIFFInfoIds[index].id);
@@ -325,8 +318,7 @@ int RIFFWriteDispChunks(MmioFile* file, const RIFFDispList* list) {
         ChunkInfo chunk;
         chunk.id = fourccDISP;
         uint8_t format[4];
-        for (int i = 0; i < 4; ++i)
-            format[i] = static_cast<uint8_t>(node.clipboardFormat >> (8 * i));
+        writeLE32(format, node.clipboardFormat);
         if (file->createChunk(chunk) != 0 || !writeAll(*file, format, 4) ||
             !writeAll(*file, node.currentData().data(), payloadBytes))
             return 3;

@@ -18,6 +18,9 @@
 
 namespace cantrevo {
 
+constexpr FourCC fourccINFO = MakeFourCC('I', 'N', 'F', 'O');
+constexpr FourCC fourccDISP = MakeFourCC('D', 'I', 'S', 'P');
+
 struct RIFFInfoId {
     std::string_view id;
     std::string_view name;

@@ -326,6 +326,9 @@ int32_t MMWave::ReadBlock(void* buffer, int32_t count) {
 int32_t MMWave::Read(void* buffer, int32_t count) {
     if (!ioBlock_ || bytesLeft_ <= 0)
         return -1;
+    // A buffer without room takes nothing, not even the frame of silence that ends the data.
+    if (count < 1)
+        return 0;
     auto* bytes = static_cast<uint8_t*>(buffer);
     int32_t wanted = std::min(count, bytesLeft_);
     int32_t done = 0;
@@ -342,8 +345,11 @@ int32_t MMWave::Read(void* buffer, int32_t count) {
             const MMCutSegment& segment = *playList_.Items(segment_);
             segmentBytesLeft_ = segment.LengthBytes;
             // Reading on from the wrong place would give wrong samples; a failed seek ends the data.
-            if (!SeekFile(UnmapPosition(segment.Start)))
+            if (!SeekFile(UnmapPosition(segment.Start))) {
+                bytesLeft_ = 0;
+                dataEndedEarly_ = true;
                 break;
+            }
         } else {
             bytesLeft_ = 0;
             break;

@@ -83,8 +83,8 @@ public:
     virtual void SetPosition(int32_t position);
 
     // Reads up to count bytes (at least one sample frame) from the play list; -1 when nothing is
-    // loaded or left. A file that yields less than it promised ends its data with one frame of
-    // silence.
+    // loaded or left, 0 for a count below 1. A file that yields less than it promised ends its data
+    // with one frame of silence.
     int32_t Read(void* buffer, int32_t count);
     // Appends sample bytes to a file made by CreateFile; -1 when nothing is loaded.
     int32_t Write(const void* buffer, int32_t count);

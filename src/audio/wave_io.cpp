@@ -350,9 +350,8 @@ bool finishWrittenFile(WaveIOBlock& block) {
         return false;
     ChunkInfo factChunk;
     factChunk.id = fourccFACT;
-    const auto samples = static_cast<uint32_t>(block.totalSamples);
-    const uint8_t sampleCount[4] = {static_cast<uint8_t>(samples), static_cast<uint8_t>(samples >> 8),
-                                    static_cast<uint8_t>(samples >> 16), static_cast<uint8_t>(samples >> 24)};
+    uint8_t sampleCount[4];
+    writeLE32(sampleCount, static_cast<uint32_t>(block.totalSamples));
     if (file.createChunk(factChunk) != 0 || file.write(sampleCount, 4) != 4 || file.ascend(factChunk) != 0)
         return false;
     if (RIFFWriteDispChunks(&file, block.dispList.get()) != 0 ||

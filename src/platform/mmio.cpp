@@ -16,16 +16,6 @@ namespace {
 
 constexpr int64_t chunkHeaderBytes = 8;
 
-uint32_t readLE32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void writeLE32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 bool hasFormType(FourCC id) {
     return id == fourccRIFF || id == fourccLIST;
 }
@@ -44,7 +34,9 @@ std::unique_ptr<MmioFile> MmioFile::open(const std::string& name, Mode mode) {
         errno = ENOENT;
         return nullptr;
     }
-    const int flags = mode == Mode::read ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC;
+    // Non-blocking, so that a pipe or device under a wave file's name answers at once (with nothing to
+    // read) instead of holding the caller until a writer appears; regular files do not notice.
+    const int flags = mode == Mode::read ? O_RDONLY | O_NONBLOCK : O_RDWR | O_CREAT | O_TRUNC;
     const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;

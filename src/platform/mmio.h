@@ -22,6 +22,17 @@ constexpr FourCC MakeFourCC(char c1, char c2, char c3, char c4) {
            static_cast<FourCC>(static_cast<uint8_t>(c4)) << 24;
 }
 
+// The little-endian 32-bit numbers of chunk headers and chunk data.
+constexpr uint32_t readLE32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+constexpr void writeLE32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 constexpr FourCC fourccRIFF = MakeFourCC('R', 'I', 'F', 'F');
 constexpr FourCC fourccLIST = MakeFourCC('L', 'I', 'S', 'T');
 

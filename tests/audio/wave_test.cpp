@@ -373,6 +373,38 @@ TEST_F(WaveFiles, AFailingSeekRaisesAndKeepsTheRequestedPosition) {
     EXPECT_EQ(misplaced.Position(), 30);
 }
 
+TEST_F(WaveFiles, AReadOfNoBytesLeavesTheBufferAndTheDataAlone) {
+    const Bytes samples = ramp(100);
+    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    wave.OpenFile();
+    uint8_t untouched = 0x55;
+    EXPECT_EQ(wave.Read(&untouched, 0), 0);
+    EXPECT_EQ(untouched, 0x55);
+    EXPECT_EQ(wave.BytesLeft(), 100);
+    EXPECT_EQ(readAll(wave, 7), samples);
+}
+
+// Maps the play list's second segment before the data, where no seek can go.
+class UnreachableSecondSegment : public MMWave {
+protected:
+    int32_t UnmapPosition(int32_t position) const override { return position >= 20 ? -1 : position; }
+};
+
+TEST_F(WaveFiles, AFailingSeekToTheNextSegmentEndsTheData) {
+    const Bytes samples = ramp(100);
+    UnreachableSecondSegment unreachable;
+    unreachable.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    MMCutList cuts;
+    cuts.Add(MMCutSegment{10, 10, 10, 10, 0});
+    unreachable.SetCutList(&cuts);
+    unreachable.OpenFile();
+    uint8_t buffer[64];
+    EXPECT_EQ(unreachable.Read(buffer, sizeof buffer), 10);
+    EXPECT_EQ(Bytes(buffer, buffer + 10), Bytes(samples.begin(), samples.begin() + 10));
+    EXPECT_EQ(unreachable.BytesLeft(), 0);
+    EXPECT_EQ(unreachable.Read(buffer, sizeof buffer), -1);
+}
+
 TEST_F(WaveFiles, IOBufferSizeHasAFloor) {
     EXPECT_EQ(wave.IOBufferSize(), 32768);
     wave.SetIOBufferSize(100);

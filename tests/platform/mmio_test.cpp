@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -205,6 +208,24 @@ TEST_F(Mmio, OpenFailsForMissingFilesAndEmptyNames) {
     EXPECT_FALSE(MmioFile::open(path("missing.bin"), MmioFile::Mode::read));
     EXPECT_FALSE(MmioFile::open("", MmioFile::Mode::read));
     EXPECT_FALSE(MmioFile::open(path("no/such/folder.bin"), MmioFile::Mode::create));
+}
+
+// A pipe named like a wave file must not hold up whoever looks at it until some writer appears.
+TEST_F(Mmio, OpeningAPipeForReadingNeverWaitsForAWriter) {
+    const std::string name = path("pipe.wav");
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&] {
+        auto file = MmioFile::open(name, MmioFile::Mode::read);
+        uint8_t header[12];
+        return file ? file->read(header, sizeof header) : -1;
+    });
+    if (opening.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        const int writer = ::open(name.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        ADD_FAILURE() << "opening a pipe waited for a writer";
+    }
+    EXPECT_LE(opening.get(), 0);
 }
 
 TEST_F(Mmio, CreateTruncatesAnExistingFile) {
