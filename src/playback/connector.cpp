@@ -2,46 +2,20 @@
 
 #include "audio/object.h"
 #include "audio/wave_io.h"
-#include "platform/message_loop.h"
 #include "platform/sound_device.h"
+#include "playback/connector_window.h"
 #include "playback/wave_out.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <vector>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QThread>
-#include <QTimer>
 
 namespace cantrevo {
 
 namespace {
-
-constexpr int kMaxSpeed = 5000;
-// The shortest time between two passes of the refresh loop.
-constexpr int64_t kPassSpacingUs = 12000;
-
-// The messages of the hidden window, each naming the connector it is for by its registration number
-// (0 for none), so that a message for a connector gone since finds none.
-constexpr int MM_CONNECTOR_START = 0xB1F5;
-constexpr int MM_CONNECTOR_TRIGGER = 0xB1F6;
-constexpr int MM_CONNECTOR_TICK = 0xB1F7;
-
-QEvent::Type messageType(int message) {
-    static const auto start = static_cast<QEvent::Type>(QEvent::registerEventType(MM_CONNECTOR_START));
-    static const auto trigger = static_cast<QEvent::Type>(QEvent::registerEventType(MM_CONNECTOR_TRIGGER));
-    static const auto tick = static_cast<QEvent::Type>(QEvent::registerEventType(MM_CONNECTOR_TICK));
-    return message == MM_CONNECTOR_START ? start : message == MM_CONNECTOR_TRIGGER ? trigger : tick;
-}
-
-class ConnectorMessage : public QEvent {
-public:
-    ConnectorMessage(int message, uint64_t connector) : QEvent(messageType(message)), connector(connector) {}
-    const uint64_t connector;
-};
 
 std::atomic<uint64_t> lastConnectorId = 0;
 
@@ -56,92 +30,7 @@ int64_t bytesPerSecond(const WaveFormatEx& format) {
     return int64_t{format.nSamplesPerSec} * format.nBlockAlign;
 }
 
-// The loop is in exactly one of these states: at most one pass is ever queued or waited for.
-enum class LoopState {
-    stopped,
-    queued,  // a tick message is posted
-    ticking, // a pass is under way
-    armed,   // the due timer waits for the next chunk that is due
-    dormant, // nothing is due; the next buffer or pause tick wakes the loop
-};
-
 } // namespace
-
-// The hidden window all connectors share; it lives on the main thread.
-class MMConnector::Window : public QObject {
-public:
-    Window() {
-        setObjectName(QStringLiteral("TMMConnectorWindow"));
-        dueTimer_.setSingleShot(true);
-        dueTimer_.setTimerType(Qt::PreciseTimer);
-        connect(&dueTimer_, &QTimer::timeout, this, [] { handleMessage(MM_CONNECTOR_TICK, 0); });
-    }
-
-    // Any thread.
-    void post(int message, uint64_t connector) {
-        QCoreApplication::postEvent(this, new ConnectorMessage(message, connector));
-    }
-    QTimer& dueTimer() { return dueTimer_; }
-
-protected:
-    bool event(QEvent* event) override {
-        for (int message : {MM_CONNECTOR_START, MM_CONNECTOR_TRIGGER, MM_CONNECTOR_TICK}) {
-            if (event->type() == messageType(message)) {
-                handleMessage(message, static_cast<ConnectorMessage*>(event)->connector);
-                return true;
-            }
-        }
-        return QObject::event(event);
-    }
-
-private:
-    static void handleMessage(int message, uint64_t connector);
-
-    QTimer dueTimer_;
-};
-
-struct MMConnector::Shared {
-    std::vector<MMConnector*> registry;
-    std::unique_ptr<Window> window;
-    // Messages of the window being handled; the window is not deleted under them.
-    int windowBusy = 0;
-    // Connectors whose refresh loop runs: triggering with AutoTrigger.
-    int countedTotal = 0;
-    int maxSpeed = 0;
-    bool enterIdle = false;
-    LoopState loop = LoopState::stopped;
-    int64_t lastPassUs = 0;
-    // Set while the loop is dormant; whoever clears it (the main thread, or a pause timer that made
-    // something due) starts the next pass. The pause timers read only this and the window.
-    std::atomic<bool> dormant = false;
-};
-
-MMConnector::Shared& MMConnector::shared() {
-    static Shared state;
-    return state;
-}
-
-void MMConnector::Window::handleMessage(int message, uint64_t connector) {
-    Shared& s = shared();
-    ++s.windowBusy;
-    try {
-        if (message == MM_CONNECTOR_START)
-            handleStart(connector);
-        else if (message == MM_CONNECTOR_TRIGGER)
-            handleTrigger(connector);
-        else if (s.loop == LoopState::queued || s.loop == LoopState::armed || s.loop == LoopState::dormant)
-            runTick();
-    } catch (const std::exception& failure) {
-        if (message == MM_CONNECTOR_TICK)
-            s.loop = LoopState::stopped;
-        chainShowError(failure.what());
-    } catch (...) {
-        if (message == MM_CONNECTOR_TICK)
-            s.loop = LoopState::stopped;
-        chainShowError(MMLoadStr(6));
-    }
-    --s.windowBusy;
-}
 
 MMConnector::MMConnector(QObject* owner) : MMDSPComponent(owner), id_(++lastConnectorId) {
     publishLinks();
@@ -156,173 +45,6 @@ MMConnector::~MMConnector() {
     UnregisterConnector();
 }
 
-// ---- registry and hidden window
-
-void MMConnector::RegisterConnector() {
-    if (registered_)
-        return;
-    Shared& s = shared();
-    if (s.registry.empty())
-        s.window = std::make_unique<Window>();
-    s.registry.push_back(this);
-    registered_ = true;
-    UpdateMaxSpeed();
-}
-
-void MMConnector::UnregisterConnector() {
-    if (!registered_)
-        return;
-    Shared& s = shared();
-    s.registry.erase(std::remove(s.registry.begin(), s.registry.end(), this), s.registry.end());
-    registered_ = false;
-    if (!s.registry.empty())
-        return;
-    // The last connector takes the window, and the messages still queued for it, with it.
-    if (s.windowBusy > 0)
-        s.window.release()->deleteLater();
-    else
-        s.window.reset();
-    s.loop = LoopState::stopped;
-    s.dormant = false;
-}
-
-void MMConnector::UpdateMaxSpeed() {
-    Shared& s = shared();
-    s.maxSpeed = 0;
-    for (const MMConnector* connector : s.registry)
-        s.maxSpeed = std::max(s.maxSpeed, connector->speed_);
-}
-
-MMConnector* MMConnector::registered(uint64_t id) {
-    for (MMConnector* connector : shared().registry) {
-        if (connector->id_ == id)
-            return connector;
-    }
-    return nullptr;
-}
-
-QObject* MMConnector::connectorWindow() {
-    return shared().window.get();
-}
-
-bool MMConnector::refreshLoopRunning() {
-    return shared().loop != LoopState::stopped;
-}
-
-bool MMConnector::EnterIdle() {
-    return shared().enterIdle;
-}
-
-void MMConnector::setEnterIdle(bool enterIdle) {
-    shared().enterIdle = enterIdle;
-}
-
-void MMConnector::ChangeDesigning(bool value) {
-    if (value && !designing()) {
-        Stopped();
-        UnregisterConnector();
-    }
-    MMDSPComponent::ChangeDesigning(value);
-    if (!value)
-        RegisterConnector();
-}
-
-void MMConnector::postStart() {
-    if (registered_)
-        shared().window->post(MM_CONNECTOR_START, id_);
-}
-
-void MMConnector::handleStart(uint64_t id) {
-    MMConnector* connector = registered(id);
-    if (connector == nullptr || connector->Input() == nullptr || !connector->running_)
-        return;
-    connector->pendingTriggers_ = 0;
-    connector->triggering_ = true;
-    if (!connector->autoTrigger_)
-        return;
-    // A connector is counted once, however many starts were posted for it.
-    if (!connector->counted_) {
-        connector->counted_ = true;
-        ++shared().countedTotal;
-    }
-    startLoop();
-}
-
-void MMConnector::handleTrigger(uint64_t id) {
-    MMConnector* connector = registered(id);
-    if (connector == nullptr)
-        return;
-    if (connector->Input() != nullptr && connector->enabled_ && !connector->autoTrigger_ &&
-        (connector->triggering_ || (!connector->realTime_ && connector->running_)))
-        connector->RefreshDisplays();
-    --connector->pendingTriggers_;
-}
-
-// ---- the refresh loop
-
-void MMConnector::startLoop() {
-    Shared& s = shared();
-    if (s.loop == LoopState::stopped) {
-        s.loop = LoopState::queued;
-        s.window->post(MM_CONNECTOR_TICK, 0);
-        return;
-    }
-    rescheduleLoop();
-}
-
-void MMConnector::rescheduleLoop() {
-    Shared& s = shared();
-    if (s.loop == LoopState::armed) {
-        s.window->dueTimer().stop();
-        scheduleNextTick();
-    } else if (s.loop == LoopState::dormant) {
-        // When a pause timer got there first, its tick is on the way.
-        if (s.dormant.exchange(false))
-            scheduleNextTick();
-        else
-            s.loop = LoopState::queued;
-    }
-}
-
-void MMConnector::wakeLoopFromTimer() {
-    Shared& s = shared();
-    if (s.dormant.exchange(false))
-        s.window->post(MM_CONNECTOR_TICK, 0);
-}
-
-void MMConnector::runTick() {
-    Shared& s = shared();
-    s.loop = LoopState::ticking;
-    ConnectorTick();
-    if (s.countedTotal <= 0 || applicationClosingDown() || s.registry.empty()) {
-        s.loop = LoopState::stopped;
-        return;
-    }
-    if (s.enterIdle)
-        QCoreApplication::processEvents();
-    if (s.registry.empty()) {
-        s.loop = LoopState::stopped;
-        return;
-    }
-    scheduleNextTick();
-}
-
-void MMConnector::ConnectorTick() {
-    Shared& s = shared();
-    // Returning to the event loop between two passes is the first round of event handling; a lower
-    // Speed adds the others here.
-    for (int round = 0; round < kMaxSpeed - s.maxSpeed; ++round)
-        QCoreApplication::processEvents();
-    if (s.countedTotal <= 0 || applicationClosingDown() || s.registry.empty())
-        return;
-    s.lastPassUs = QueryMicroseconds();
-    // Indexed, as a display's handler may change the registry.
-    for (std::size_t i = 0; i < s.registry.size(); ++i) {
-        if (s.registry[i]->refreshedByLoop())
-            s.registry[i]->refreshWhatIsDue(false);
-    }
-}
-
 bool MMConnector::refreshedByLoop() const {
     return autoTrigger_ && enabled_ && triggering_;
 }
@@ -332,50 +54,6 @@ void MMConnector::refreshWhatIsDue(bool all) {
     // A display's handler may stop the connector on the way.
     while (refreshedByLoop() && nextDue(dueUs) && (all || dueUs <= QueryMicroseconds()) && refresh(!all)) {
     }
-}
-
-// Instead of yielding a millisecond and passing again whether or not anything is due, the loop waits
-// for the next chunk that is due, and with none for a buffer or a pause tick to wake it. Passes are
-// at least kPassSpacingUs apart, each showing, one after the other, the chunks that have come due
-// since the last: a meter shows nothing finer than that, and every pass wakes the whole program.
-void MMConnector::scheduleNextTick() {
-    Shared& s = shared();
-    int64_t dueUs = 0;
-    if (!earliestDue(dueUs)) {
-        s.loop = LoopState::dormant;
-        s.dormant = true;
-        // A pause timer may have made something due after the look above.
-        if (!earliestDue(dueUs))
-            return;
-        if (!s.dormant.exchange(false)) {
-            s.loop = LoopState::queued;
-            return;
-        }
-    }
-    const int64_t spacedUs = s.lastPassUs + kPassSpacingUs;
-    const int64_t waitUs = std::max(dueUs, spacedUs) - QueryMicroseconds();
-    if (waitUs <= 0) {
-        s.loop = LoopState::queued;
-        s.window->post(MM_CONNECTOR_TICK, 0);
-        return;
-    }
-    s.loop = LoopState::armed;
-    // A pass must not come before the chunk it is for (it would find nothing and wait again), so a
-    // wait for a chunk is rounded up; one that only keeps passes apart is rounded down.
-    const int64_t waitMs = dueUs > spacedUs ? (waitUs + 999) / 1000 : waitUs / 1000;
-    s.window->dueTimer().start(static_cast<int>(waitMs));
-}
-
-bool MMConnector::earliestDue(int64_t& dueUs) {
-    bool any = false;
-    for (MMConnector* connector : shared().registry) {
-        int64_t connectorDueUs = 0;
-        if (!connector->refreshedByLoop() || !connector->nextDue(connectorDueUs))
-            continue;
-        dueUs = any ? std::min(dueUs, connectorDueUs) : connectorDueUs;
-        any = true;
-    }
-    return any;
 }
 
 bool MMConnector::nextDue(int64_t& dueUs) {
@@ -392,24 +70,6 @@ bool MMConnector::nextDue(int64_t& dueUs) {
     }
     dueUs = arrivalUs_ + int64_t{levelPosition_} * 1000000 / rate;
     return true;
-}
-
-void MMConnector::countOut() {
-    if (!counted_)
-        return;
-    counted_ = false;
-    if (--shared().countedTotal <= 0)
-        stopLoop();
-}
-
-void MMConnector::stopLoop() {
-    Shared& s = shared();
-    if (s.loop == LoopState::armed)
-        s.window->dueTimer().stop();
-    // A tick a pause timer may have posted meanwhile finds the loop stopped.
-    s.dormant = false;
-    if (s.loop != LoopState::ticking)
-        s.loop = LoopState::stopped;
 }
 
 // ---- properties
@@ -454,7 +114,7 @@ void MMConnector::setRealTime(bool realTime) {
 void MMConnector::setSpeed(int speed) {
     if (speed == speed_)
         return;
-    speed_ = IntClamp(speed, 1, kMaxSpeed);
+    speed_ = IntClamp(speed, 1, kMaxConnectorSpeed);
     if (!designing())
         UpdateMaxSpeed();
 }
