@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
@@ -202,13 +200,3 @@ BENCHMARK(BM_PlayTenSecondsStereo)->Iterations(1)->Unit(benchmark::kSecond)->Use
 
 } // namespace
 } // namespace cantrevo
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

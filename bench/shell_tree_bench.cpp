@@ -59,13 +59,3 @@ BENCHMARK(expandBigFolder)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 } // namespace cantrevo
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

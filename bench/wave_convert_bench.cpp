@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 extern char** environ;
@@ -202,14 +201,3 @@ BENCHMARK(BM_ConvertWaveFile60sBesideSox)->UseManualTime()->Unit(benchmark::kMil
 
 } // namespace
 } // namespace cantrevo
-
-int main(int argc, char** argv) {
-    // The conversion runs the event loop after every second, as it does in the program.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace cantrevo {
@@ -116,13 +115,3 @@ BENCHMARK(BM_PlayTenSecondsToTheNullDevice)->Iterations(1)->UseManualTime()->Uni
 
 } // namespace
 } // namespace cantrevo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
