@@ -10,6 +10,34 @@
 
 namespace cantrevo {
 
+// Numbers of the message texts that the audio components show.
+enum MMMessage : int {
+    msgUnknown = 6,
+    msgChangeWhileOpen = 60,
+    msgInvalidDeviceId = 61,
+    msgInvalidWaveFormat = 62,
+    msgHeaderMemory = 64,
+    msgCantPlayFormat = 70,
+    msgUnableToStart = 80,
+    msgErrorFilling = 81,
+    msgUnknownError = 86,
+    msgCantCreateThread = 88,
+    msgInvalidFormat = 89,
+    msgErrorReading = 130,
+    msgInvalidWaveFile = 133,
+    msgInvalidParam = 134,
+    msgIOBuffer = 137,
+    msgUnableToOpen = 138,
+    msgUnableToCreate = 139,
+    msgUnableToConvert = 142,
+    msgConversionAborted = 143,
+    msgNotValidForConversion = 144,
+    msgErrorSeeking = 147,
+    msgNoDevice = 161,
+    msgUnableToOpenDevice = 162,
+    msgUnableToCloseDevice = 163,
+};
+
 // Message n of the audio components (n taken as an unsigned 16-bit number); empty when there is none.
 std::string MMLoadStr(int n);
 

@@ -11,14 +11,6 @@ namespace cantrevo {
 
 namespace {
 
-constexpr int msgUnknown = 6;
-constexpr int msgErrorReading = 130;
-constexpr int msgInvalidWaveFile = 133;
-constexpr int msgIOBuffer = 137;
-constexpr int msgUnableToOpen = 138;
-constexpr int msgUnableToCreate = 139;
-constexpr int msgErrorSeeking = 147;
-
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }

@@ -13,11 +13,6 @@ namespace cantrevo {
 
 namespace {
 
-constexpr int msgInvalidParam = 134;
-constexpr int msgUnableToConvert = 142;
-constexpr int msgConversionAborted = 143;
-constexpr int msgNotValidForConversion = 144;
-
 // Kept free beside each block, for the file layer's buffer and the closing chunks.
 constexpr int64_t spareDiskBytes = 10240;
 // The file layer keeps data lengths in 32 signed bits, well inside the 4 GiB of a RIFF file.

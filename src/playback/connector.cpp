@@ -107,7 +107,7 @@ void MMConnector::setRealTime(bool realTime) {
     if (realTime == realTime_)
         return;
     if (IsOpen())
-        throw EMMConnectorError(MMLoadStr(60));
+        throw EMMConnectorError(MMLoadStr(msgChangeWhileOpen));
     realTime_ = realTime;
 }
 
@@ -409,7 +409,7 @@ void MMConnector::passAtArrival(bool all) {
         chainShowError(failure.what());
     } catch (...) {
         stopLoop();
-        chainShowError(MMLoadStr(6));
+        chainShowError(MMLoadStr(msgUnknown));
     }
 }
 

@@ -75,7 +75,7 @@ void MMConnector::Window::handleMessage(int message, uint64_t connector) {
     } catch (...) {
         if (message == MM_CONNECTOR_TICK)
             s.loop = ConnectorLoop::stopped;
-        chainShowError(MMLoadStr(6));
+        chainShowError(MMLoadStr(msgUnknown));
     }
     --s.windowBusy;
 }

@@ -137,7 +137,7 @@ void MMCustomWaveFile::Closed() {
     }
     MMDSPComponent::Closed();
     if (!finished)
-        RaiseWaveError(139);
+        RaiseWaveError(msgUnableToCreate);
 }
 
 void MMCustomWaveFile::BufferLoad(WaveHdr* header, bool& moreBuffers) {

@@ -111,7 +111,7 @@ void MMWaveOut::check(SoundResult result, const char* callName) {
         return;
     std::string text;
     if (soundOutGetErrorText(result, text) != SoundResult::Ok)
-        text = MMLoadStr(86);
+        text = MMLoadStr(msgUnknownError);
     Error(std::string(callName) + ":\n\r" + text);
 }
 
@@ -132,7 +132,7 @@ void MMWaveOut::setBufferSize(int32_t bytes) {
     if (bytes == BufferSize())
         return;
     if (deviceOpen())
-        Error(MMLoadStr(60));
+        Error(MMLoadStr(msgChangeWhileOpen));
     MMCustomSoundComponent::setBufferSize(IntMax(bytes, smallestBufferBytes));
 }
 
@@ -140,14 +140,14 @@ void MMWaveOut::setNumBuffers(int32_t count) {
     if (count == numBuffers_ || count <= 1)
         return;
     if (deviceOpen())
-        Error(MMLoadStr(60));
+        Error(MMLoadStr(msgChangeWhileOpen));
     numBuffers_ = IntMin(count, maxBuffers);
 }
 
 void MMWaveOut::setDeviceID(MMDeviceId id) {
     if (deviceOpen())
-        Error(MMLoadStr(60));
-    productName_ = MMLoadStr(161);
+        Error(MMLoadStr(msgChangeWhileOpen));
+    productName_ = MMLoadStr(msgNoDevice);
     const bool inRange = id >= MapperId && id < numDevs_;
     SoundOutCaps caps;
     if (numDevs_ > 0 && inRange && soundOutGetDevCaps(id, caps) == SoundResult::Ok)
@@ -157,7 +157,7 @@ void MMWaveOut::setDeviceID(MMDeviceId id) {
 
 void MMWaveOut::setCallBackMode(MMCBMode mode) {
     if (deviceOpen())
-        Error(MMLoadStr(60));
+        Error(MMLoadStr(msgChangeWhileOpen));
     if (mode == callBackMode_)
         return;
     // Buffer work at the device's own callback time is refused: it would run off the main thread.
@@ -204,11 +204,11 @@ void MMWaveOut::ChangePWaveFormat(const WaveFormatEx* format) {
 
 void MMWaveOut::Open() {
     if (numDevs_ == 0)
-        Error(MMLoadStr(161));
+        Error(MMLoadStr(msgNoDevice));
     if (deviceId_ == badDeviceId)
-        Error(MMLoadStr(61));
+        Error(MMLoadStr(msgInvalidDeviceId));
     if (!PWaveFormat())
-        Error(std::string(openCall) + ":\n\r" + MMLoadStr(89));
+        Error(std::string(openCall) + ":\n\r" + MMLoadStr(msgInvalidFormat));
     if (deviceOpen())
         Close();
     if (deviceOpen() || closing_)
@@ -227,7 +227,7 @@ void MMWaveOut::Open() {
 
 void MMWaveOut::openGuarded() {
     if (!QueryFormat(deviceId_, PWaveFormat()))
-        Error(std::string(openCall) + ":\n\r" + MMLoadStr(70));
+        Error(std::string(openCall) + ":\n\r" + MMLoadStr(msgCantPlayFormat));
     if (!window_)
         window_ =
             std::make_unique<HiddenWindow>([this](const WindowMessage& message) { WaveOutWndProc(message); });
@@ -240,7 +240,7 @@ void MMWaveOut::openGuarded() {
         soundOutOpen(&handle_, deviceId_, PWaveFormat(), SoundNotify{window_.get(), {}}, SoundOpenMode::Play),
         openCall);
     if (!waitSteps(noticeWaits, [this] { return deviceOpen(); }))
-        Error(std::string(openCall) + ":\n\r" + MMLoadStr(162));
+        Error(std::string(openCall) + ":\n\r" + MMLoadStr(msgUnableToOpenDevice));
     if (OnOpen)
         OnOpen(*this);
 }
@@ -287,7 +287,7 @@ void MMWaveOut::startGuarded() {
     }
     MMCustomSoundComponent::Stopped();
     try {
-        Error("WaveOutStart:\n\r" + MMLoadStr(80));
+        Error("WaveOutStart:\n\r" + MMLoadStr(msgUnableToStart));
     } catch (...) {
         Close();
         throw;
@@ -435,7 +435,7 @@ void MMWaveOut::Close() {
             OnClose(*this);
         check(closeResult, "WaveOutClose");
         if (noticeMissing)
-            Error("WaveOutClose:\n\r" + MMLoadStr(163));
+            Error("WaveOutClose:\n\r" + MMLoadStr(msgUnableToCloseDevice));
     } catch (...) {
         // Close never raises: OnError has reported the failure already.
         closing_ = false;

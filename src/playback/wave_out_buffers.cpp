@@ -37,7 +37,7 @@ void MMWaveOut::AllocWaveHdr(int slot) {
     try {
         headerBlocks_[slot] = GlobalAllocMem(sizeof(MMWaveHdr) + dataBytes);
     } catch (const std::bad_alloc&) {
-        Error(MMLoadStr(64));
+        Error(MMLoadStr(msgHeaderMemory));
     }
     auto* header = new (headerBlocks_[slot].data()) MMWaveHdr;
     header->wh.lpData = header->data();
@@ -151,7 +151,7 @@ bool MMWaveOut::BufferDone() {
         if (moreData_ && !stopRequested_) {
             waitForDone(header->wh);
             if (LoadWaveHdr(header) <= 0 && !stopRequested_)
-                Error(MMLoadStr(81));
+                Error(MMLoadStr(msgErrorFilling));
             if (!stopRequested_)
                 QueueWaveHdr(header);
         }
@@ -231,7 +231,7 @@ void MMWaveOut::WaveOutWndProc(const WindowMessage& message) {
     } catch (...) {
         fireError();
         Close();
-        chainShowError(MMLoadStr(6));
+        chainShowError(MMLoadStr(msgUnknown));
     }
 }
 
@@ -239,7 +239,7 @@ void MMWaveOut::StartCompletionThread() {
     thread_ = std::make_unique<CompletionThread>(this);
     thread_->start(QThread::HighPriority);
     if (!thread_->waitReady(threadReadyMs))
-        Error("WaveOut:\n\r" + MMLoadStr(88));
+        Error("WaveOut:\n\r" + MMLoadStr(msgCantCreateThread));
 }
 
 void MMWaveOut::StopCompletionThread() {

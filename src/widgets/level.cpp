@@ -128,7 +128,7 @@ MMLevel::MMLevel(QWidget* parent) : QWidget(parent) {
 
 void MMLevel::SetPCMFormat(const WaveFormatEx* format) {
     if (!pcmIsValidFormat(format))
-        throw EMMLevelError(MMLoadStr(62));
+        throw EMMLevelError(MMLoadStr(msgInvalidWaveFormat));
     bitLength_ = format->wBitsPerSample == 16 ? b16Bit : b8Bit;
     mode_ = format->nChannels == 2 ? mStereo : mMono;
     samplesPerSec_ = static_cast<int>(format->nSamplesPerSec);

@@ -107,5 +107,17 @@ TEST(Component, ChangeDesigningReachesEveryOwnedComponent) {
     EXPECT_FALSE(grandChild->designing());
 }
 
+TEST(MessageNames, NameTheTextsTheComponentsShow) {
+    EXPECT_EQ(MMLoadStr(msgChangeWhileOpen), "Change to property while device was open");
+    EXPECT_EQ(MMLoadStr(msgInvalidDeviceId), "Invalid DeviceID");
+    EXPECT_EQ(MMLoadStr(msgInvalidWaveFormat), "Invalid WaveFormat");
+    EXPECT_EQ(MMLoadStr(msgCantPlayFormat), "The actual device can''t play this format");
+    EXPECT_EQ(MMLoadStr(msgUnknownError), "Specified error number is out of range (unknown error)");
+    EXPECT_EQ(MMLoadStr(msgUnableToCreate), "Unable to create wave file");
+    EXPECT_EQ(MMLoadStr(msgNotValidForConversion), "This wave file is not valid for conversion");
+    EXPECT_EQ(MMLoadStr(msgNoDevice), "No wave audio playing device found");
+    EXPECT_EQ(MMLoadStr(msgUnableToCloseDevice), "Unable to close device");
+}
+
 } // namespace
 } // namespace cantrevo
