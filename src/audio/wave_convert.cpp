@@ -3,7 +3,7 @@
 #include "audio/pcm_sup.h"
 #include "audio/utils.h"
 #include "audio/wave_io.h"
-#include "platform/message_loop.h"
+#include "platform/events/message_loop.h"
 
 #include <limits>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "components/drive_combo.h"
 
 #include "components/shell_icons.h"
-#include "platform/shell_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 #include <algorithm>
 

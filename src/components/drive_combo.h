@@ -2,7 +2,7 @@
 // A drop-down list of the mounted file systems, each with its label, mount point and icon.
 // Main thread only.
 
-#include "platform/mounts.h"
+#include "platform/shell/mounts.h"
 
 #include <functional>
 #include <vector>

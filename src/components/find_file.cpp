@@ -1,8 +1,8 @@
 #include "components/find_file.h"
 
 #include "components/file_pattern.h"
-#include "platform/file_attributes.h"
-#include "platform/file_descriptor.h"
+#include "platform/files/file_attributes.h"
+#include "platform/files/file_descriptor.h"
 
 #include <algorithm>
 #include <array>

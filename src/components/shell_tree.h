@@ -3,7 +3,7 @@
 // Main thread only; the file system is read on that thread.
 
 #include "components/shell_tree_types.h"
-#include "platform/shell_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 #include <functional>
 #include <memory>

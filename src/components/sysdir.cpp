@@ -1,6 +1,6 @@
 #include "components/sysdir.h"
 
-#include "platform/system_facts.h"
+#include "platform/system/system_facts.h"
 
 namespace cantrevo {
 

@@ -2,7 +2,7 @@
 // the PCM converter's within the destination given, and a two-stage path from a compressed format.
 #include "audio/pcm_codec_driver.h"
 #include "audio/pcm_sup.h"
-#include "platform/codec_manager.h"
+#include "platform/codec/codec_manager.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

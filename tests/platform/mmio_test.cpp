@@ -1,4 +1,4 @@
-#include "platform/mmio.h"
+#include "platform/files/mmio.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "../qstring_printer.h"
 #include "../temp_folders.h"
-#include "platform/mounts.h"
+#include "platform/shell/mounts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "../qstring_printer.h"
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
-#include "platform/shell_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 #include <gtest/gtest.h>
 
