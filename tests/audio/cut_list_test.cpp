@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "audio/cut_list.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 MMCutSegment segment(int32_t start, int32_t length) {
     return MMCutSegment{start, start * 4, length, length * 4, 0};
@@ -66,6 +69,7 @@ TEST(CutList, SortedInsertAcceptsASegmentStartingAtTheEndOfAnother) {
 }
 
 struct FindCase {
+    const char* name;
     int32_t sample;
     int32_t index;
 };
@@ -80,8 +84,12 @@ TEST_P(FindIndexOfThree, GivesTheFirstIndexStartingBeyondTheSample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CutList, FindIndexOfThree,
-                         ::testing::Values(FindCase{-5, 0}, FindCase{0, 1}, FindCase{5, 1}, FindCase{15, 2},
-                                           FindCase{20, 3}, FindCase{99, 3}));
+                         ::testing::Values(FindCase{"BeforeTheFirst", -5, 0},
+                                           FindCase{"AtTheFirstStart", 0, 1},
+                                           FindCase{"InsideTheFirst", 5, 1}, FindCase{"InsideTheGap", 15, 2},
+                                           FindCase{"AtTheLastStart", 20, 3},
+                                           FindCase{"BeyondTheLast", 99, 3}),
+                         named_cases::CaseName());
 
 TEST(CutList, LookupsOnAnEmptyList) {
     MMCutList list;

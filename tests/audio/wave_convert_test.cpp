@@ -1,10 +1,10 @@
 // Converting a loaded wave into a new PCM file: the data of every kind and rate, the lists carried
 // over, progress and cancel, and every way it can fail, each of which must leave the target (and
 // the source) as they were and no temporary file behind.
+#include "../named_cases.h"
 #include "audio/pcm_sup.h"
 #include "audio/wave_convert.h"
 #include "audio/wave_io.h"
-#include "named_cases.h"
 #include "wave_error_text.h"
 #include "wave_fixtures.h"
 
@@ -365,7 +365,8 @@ TEST_P(UnwritableTargets, EndWithTheFailureMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Wave, UnwritableTargets,
                          ::testing::Values("missing/out.wav", "plain.file/out.wav", "/proc/out.wav",
-                                           "/proc/self/out.wav"));
+                                           "/proc/self/out.wav"),
+                         named_cases::PrintedName());
 
 TEST_F(Converting, ATargetNameThatIsAFolderFailsAndStays) {
     loadSource(mono8, 8000);

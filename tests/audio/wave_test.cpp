@@ -1,7 +1,7 @@
 // The wave object over real files made by the tests: loading and reloading, format facts, lengths
 // in every time format, reading through the play list from any position, and every failure text.
+#include "../named_cases.h"
 #include "audio/wave.h"
-#include "named_cases.h"
 #include "wave_error_text.h"
 #include "wave_fixtures.h"
 
