@@ -85,7 +85,8 @@ void MMWave::TakeOverBlock(std::unique_ptr<WaveIOBlock> block, const std::string
 }
 
 void MMWave::FreeWave() {
-    CloseFile();
+    // FreeWave also runs from the destructor, where no derived CloseFile can answer.
+    MMWave::CloseFile();
     fileName_.clear();
     if (ioBlock_)
         wioFreeBlock(ioBlock_);

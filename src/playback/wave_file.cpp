@@ -24,8 +24,10 @@ MMCustomWaveFile::MMCustomWaveFile(QObject* owner)
 
 MMCustomWaveFile::~MMCustomWaveFile() {
     markDestroying();
+    // While this class is destroyed only its own versions of the virtual calls can run; the
+    // qualified calls say so.
     try {
-        Closed();
+        MMCustomWaveFile::Closed();
     } catch (const EMMWaveError& failure) {
         chainShowError(failure.what());
     }
@@ -125,7 +127,8 @@ void MMCustomWaveFile::Stopped() {
 void MMCustomWaveFile::Closed() {
     bool finished = true;
     if (fileOpen_) {
-        Stopped();
+        // Closed also runs from the destructor, where no derived Stopped can answer.
+        MMCustomWaveFile::Stopped();
         if (Input() && bytesRecorded_ == 0) {
             const uint8_t silence[emptyRecordingBytes] = {};
             wave_->Write(silence, emptyRecordingBytes);
