@@ -114,7 +114,7 @@ void MMCustomWaveFile::Started() {
         return;
     started_ = true;
     if (!Input())
-        wave_->SetPosition(startPosition_);
+        wave_->setPosition(startPosition_);
     wave_->DoReset(0);
 }
 
@@ -185,7 +185,7 @@ void MMCustomWaveFile::fillFromWave(WaveHdr& header, bool& moreBuffers) {
         --buffer->loopsLeft;
     if (buffer->loopCount != 0 && buffer->loopsLeft < 0)
         return;
-    wave_->SetPosition(0);
+    wave_->setPosition(0);
     if (OnLooping)
         OnLooping(*this);
     moreBuffers = true;

@@ -221,21 +221,21 @@ TEST(CutList, CountAndCapacityWritesAreBoundedAndSilent) {
     list.Add(segment(2, 1));
     log.events.clear();
 
-    list.SetCount(5);
+    list.setCount(5);
     EXPECT_EQ(list.Count(), 5);
     EXPECT_GE(list.Capacity(), 5);
     EXPECT_EQ(list.Items(1)->Start, 2);
     EXPECT_EQ(list.Items(4)->Start, 0);
     EXPECT_EQ(list.Items(4)->LengthBytes, 0);
 
-    EXPECT_THROW(list.SetCapacity(4), EListError);
-    EXPECT_THROW(list.SetCapacity(MMCutList::maxListSize + 1), EListError);
-    EXPECT_THROW(list.SetCount(-1), EListError);
-    EXPECT_THROW(list.SetCount(MMCutList::maxListSize + 1), EListError);
+    EXPECT_THROW(list.setCapacity(4), EListError);
+    EXPECT_THROW(list.setCapacity(MMCutList::maxListSize + 1), EListError);
+    EXPECT_THROW(list.setCount(-1), EListError);
+    EXPECT_THROW(list.setCount(MMCutList::maxListSize + 1), EListError);
     EXPECT_EQ(list.Count(), 5);
 
-    list.SetCount(1);
-    list.SetCapacity(1);
+    list.setCount(1);
+    list.setCapacity(1);
     EXPECT_EQ(list.Capacity(), 1);
     EXPECT_EQ(list.Items(0)->Start, 1);
     EXPECT_TRUE(log.events.empty());
@@ -244,8 +244,8 @@ TEST(CutList, CountAndCapacityWritesAreBoundedAndSilent) {
 TEST(CutList, ShrinkingAndRegrowingTheCountZeroFillsAgain) {
     MMCutList list;
     list.Add(segment(7, 7));
-    list.SetCount(0);
-    list.SetCount(1);
+    list.setCount(0);
+    list.setCount(1);
     EXPECT_EQ(list.Items(0)->Start, 0);
 }
 

@@ -178,7 +178,7 @@ TEST_F(WaveFileTest, AMissingFileThatNeedNotExistKeepsTheChainFormat) {
     FormatProbe consumer;
     player.setOutput(&consumer);
     player.LoadFromFile(writeFile("a.wav", pcmFormat(8000, 1, 8), 400));
-    player.Wave().SetFileMustExist(false);
+    player.Wave().setFileMustExist(false);
     player.LoadFromFile(folder.filePath("missing.wav").toStdString());
     ASSERT_NE(consumer.PWaveFormat(), nullptr);
     EXPECT_EQ(consumer.PWaveFormat()->nSamplesPerSec, 8000u);
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WaveFileTest, EveryStartReadsFromWhereTheWaveWasOpened) {
     MMWaveFile player;
     player.LoadFromFile(writeFile("a.wav", pcmFormat(8000, 1, 8), 1000));
-    player.Wave().SetPosition(100);
+    player.Wave().setPosition(100);
     player.Opened();
     player.Started();
     TestBuffer buffer(200);
@@ -462,7 +462,7 @@ TEST_F(WaveFilePlayback, WithAnInputThePlayerRecordsWhatFlowsThrough) {
     source.data = patternBytes(3000, 9);
     source.SetPWaveFormat(&format);
     const std::string recording = folder.filePath("recorded.wav").toStdString();
-    player.Wave().SetFileMustExist(false);
+    player.Wave().setFileMustExist(false);
     player.LoadFromFile(recording);
     player.setInput(&source);
     build();
