@@ -1,9 +1,25 @@
 #include "components/long_list.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 
 namespace cantrevo {
+
+namespace {
+
+// The rectangle moved, and shortened only where it is wider than the screen, to lie on the screen.
+QRect keptOnScreen(QRect area, const QRect& screen) {
+    area.setWidth(std::min(area.width(), screen.width()));
+    area.moveLeft(std::clamp(area.left(), screen.left(), screen.right() - area.width() + 1));
+    area.moveTop(std::clamp(area.top(), screen.top(), screen.bottom() - area.height() + 1));
+    return area;
+}
+
+} // namespace
 
 LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(parent), source_(source) {
     // The popup never takes the focus from the list.
@@ -19,6 +35,17 @@ bool LongEdit::passToSource(QMouseEvent* event) {
     QMouseEvent passed(event->type(), local, global, event->button(), event->buttons(), event->modifiers());
     QCoreApplication::sendEvent(target, &passed);
     return true;
+}
+
+void LongEdit::paintEvent(QPaintEvent*) {
+    // Drawn like the row it covers: a line edit's own margins would not fit the row's height.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(rect().adjusted(textMargin, 0, -textMargin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     text());
 }
 
 void LongEdit::mousePressEvent(QMouseEvent* event) {
@@ -90,17 +117,23 @@ void LongListbox::mouseMoveEvent(QMouseEvent* event) {
     const int textWidth = metrics.horizontalAdvance(text);
     if (textWidth <= width())
         return;
-    QWidget* form = window();
-    auto* popup = new LongEdit(this, form);
-    // Placed through the form's coordinates, so that a list inside a panel gets it over its item too.
-    const QPoint topLeft = viewport()->mapTo(form, visualRect(index).topLeft()) + QPoint(1, 0);
+    // A window of its own, like a tool tip, so that a path longer than the form is shown whole;
+    // it covers exactly its row and stays on the screen.
+    auto* popup = new LongEdit(this, this);
+    popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    const QRect row = visualRect(index);
+    QRect area(viewport()->mapToGlobal(row.topLeft()) + QPoint(1, 0),
+               QSize(textWidth + 2 * LongEdit::textMargin, row.height()));
+    if (const QScreen* screen = this->screen())
+        area = keptOnScreen(area, screen->availableGeometry());
     QPalette colours = popup->palette();
     colours.setColor(QPalette::Base, backColor_);
     colours.setColor(QPalette::Text, textColor_);
     popup->setPalette(colours);
     popup->setFont(font());
     popup->setReadOnly(true);
-    popup->setGeometry(topLeft.x(), topLeft.y(), textWidth + 8, metrics.height() + 4);
+    popup->setGeometry(area);
     popup->setText(text);
     popup->setCursorPosition(0);
     popup->raise();

@@ -1,6 +1,7 @@
 #pragma once
-// A list box that shows the full text of an item wider than the list in a popup laid over the item;
-// clicks on the popup reach the list. Main thread only.
+// A list box that shows the full text of an item wider than the list in a popup laid over the item,
+// a tool-tip window of the row's height kept on the screen; clicks on the popup reach the list.
+// Main thread only.
 
 #include <QColor>
 #include <QLineEdit>
@@ -14,7 +15,11 @@ class LongEdit : public QLineEdit {
 public:
     LongEdit(QAbstractItemView* source, QWidget* parent);
 
+    // Room on either side of the text, its border included: the popup is the text's width + 8.
+    static constexpr int textMargin = 4;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
