@@ -3,8 +3,8 @@
 // converting the same clip into 16-bit PCM as a conversion stage does (4096-byte source buffer, input
 // carried over). Each run decodes a 10-second clip; a table at the end sets the figures side by side.
 #include "codec_fixture.h"
-#include "platform/codec_manager.h"
-#include "platform/ffmpeg_s16_writer.h"
+#include "platform/codec/codec_manager.h"
+#include "platform/codec/ffmpeg_s16_writer_p.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // A 10 s stereo file played in real time on the null device through Player -> WaveOP, once with the
 // connector feeding two visible level meters and once without it: the process's CPU time as a share
 // of one core, and how long after a chunk began to be heard the meters were shown it.
-#include "platform/message_loop.h"
-#include "platform/sound_device.h"
+#include "platform/events/message_loop.h"
+#include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"

@@ -1,8 +1,8 @@
 // Playing a 10 s 16-bit stereo 44100 Hz file through the file player and the wave output to the null
 // device, as the auditioning window does: the CPU time the whole process spends meanwhile (as a
 // share of one core) and how far the reported position drifts from the wall clock over the run.
-#include "platform/message_loop.h"
-#include "platform/sound_device.h"
+#include "platform/events/message_loop.h"
+#include "platform/sound/sound_device.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 

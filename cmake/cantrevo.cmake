@@ -1,10 +1,11 @@
-# cantrevo_library(NAME LINKS deps...): one static library from the .cpp files of the calling folder.
+# cantrevo_library(NAME LINKS deps...): one static library from the .cpp files of the calling folder
+# and its subfolders (a service of the platform layer keeps its files in a subfolder of its own).
 # A folder without sources yet makes an interface library, so that its dependants link all the same.
 function(cantrevo_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # The headers are listed too, so that moc notices when one of them gains or loses a Q_OBJECT.
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -26,5 +27,5 @@ function(cantrevo_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE cantrevo_test_main ${ARG_LINKS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -2,7 +2,7 @@
 // Namespace roots inside a test's temporary folder: home/ with its desktop folder home/Desktop, and mounts
 // of the test's own folders besides "/".
 
-#include "platform/shell_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "audio/pcm_codec_driver.h"
 
 #include "audio/pcm_sup.h"
-#include "platform/codec_manager.h"
+#include "platform/codec/codec_manager.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // read or written whole, 4 no memory.
 
 #include "audio/utils.h"
-#include "platform/mmio.h"
+#include "platform/files/mmio.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "audio/utils.h"
 
-#include "platform/message_loop.h"
+#include "platform/events/message_loop.h"
 
 #include <chrono>
 #include <cstdio>

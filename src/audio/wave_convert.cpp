@@ -3,7 +3,7 @@
 #include "audio/pcm_sup.h"
 #include "audio/utils.h"
 #include "audio/wave_io.h"
-#include "platform/message_loop.h"
+#include "platform/events/message_loop.h"
 
 #include <limits>
 #include <memory>
@@ -104,7 +104,7 @@ void ConvertWaveFile(MMWave& wave, const std::string& fileName, const WaveFormat
     const WaveFormatEx target = *targetFormat;
 
     Conversion run(wave);
-    wave.SetPosition(0);
+    wave.setPosition(0);
     wave.OpenFile();
     const int64_t totalBytes = wave.BytesLeft();
     const auto chunkBytes =

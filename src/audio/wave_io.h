@@ -6,7 +6,7 @@
 // A block belongs to one holder and is used on its thread; the free functions are safe anywhere.
 
 #include "audio/riff.h"
-#include "platform/mmio.h"
+#include "platform/files/mmio.h"
 #include "platform/wave_format.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 namespace cantrevo {
 
-LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(parent), FSource(source) {
+LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(parent), source_(source) {
     // The popup never takes the focus from the list.
     setFocusPolicy(Qt::NoFocus);
 }
@@ -13,7 +13,7 @@ LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(paren
 bool LongEdit::passToSource(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return false;
-    QWidget* target = FSource->viewport();
+    QWidget* target = source_->viewport();
     const QPointF global = event->globalPosition();
     const QPointF local = target->mapFromGlobal(global);
     QMouseEvent passed(event->type(), local, global, event->button(), event->buttons(), event->modifiers());
@@ -61,26 +61,26 @@ bool LongListbox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LongListbox::FormMouseMove() {
-    if (FPopup == nullptr)
+    if (popup_ == nullptr)
         return;
     freePopup();
-    FHoverIndex = -1;
+    hoverIndex_ = -1;
 }
 
 void LongListbox::freePopup() {
-    delete FPopup.data();
-    FPopup = nullptr;
+    delete popup_.data();
+    popup_ = nullptr;
 }
 
 void LongListbox::mouseMoveEvent(QMouseEvent* event) {
     QListWidget::mouseMoveEvent(event);
-    if (FOnlyWhenFocused && !hasFocus())
+    if (onlyWhenFocused_ && !hasFocus())
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
     const int hoverIndex = index.isValid() ? index.row() : -1;
-    if (hoverIndex == FHoverIndex)
+    if (hoverIndex == hoverIndex_)
         return;
-    FHoverIndex = hoverIndex;
+    hoverIndex_ = hoverIndex;
     if (hoverIndex < 0)
         return;
     freePopup();
@@ -95,8 +95,8 @@ void LongListbox::mouseMoveEvent(QMouseEvent* event) {
     // Placed through the form's coordinates, so that a list inside a panel gets it over its item too.
     const QPoint topLeft = viewport()->mapTo(form, visualRect(index).topLeft()) + QPoint(1, 0);
     QPalette colours = popup->palette();
-    colours.setColor(QPalette::Base, FBackColor);
-    colours.setColor(QPalette::Text, FTextColor);
+    colours.setColor(QPalette::Base, backColor_);
+    colours.setColor(QPalette::Text, textColor_);
     popup->setPalette(colours);
     popup->setFont(font());
     popup->setReadOnly(true);
@@ -105,7 +105,7 @@ void LongListbox::mouseMoveEvent(QMouseEvent* event) {
     popup->setCursorPosition(0);
     popup->raise();
     popup->show();
-    FPopup = popup;
+    popup_ = popup;
 }
 
 } // namespace cantrevo

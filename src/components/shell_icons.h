@@ -2,7 +2,7 @@
 // Icons of namespace items from the desktop's icon theme, with the style's icons where the theme has none.
 // Main thread only.
 
-#include "platform/shell_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 #include <QIcon>
 

@@ -2,7 +2,7 @@
 // The nodes of the folder tree and the item model that holds them, filled from the namespace on demand.
 // Main thread only.
 
-#include "platform/shell_namespace.h"
+#include "platform/shell/shell_namespace.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "components/sysdir.h"
 
-#include "platform/system_facts.h"
+#include "platform/system/system_facts.h"
 
 namespace cantrevo {
 
@@ -20,8 +20,8 @@ Sysdir::Sysdir(QObject* owner) : QObject(owner) {
 }
 
 void Sysdir::CheckWinDir() {
-    FWindowsDir = withoutTrailingSeparator(systemProgramsFolder());
-    FSystemDir = withoutTrailingSeparator(systemLibraryFolder());
+    windowsDir_ = withoutTrailingSeparator(systemProgramsFolder());
+    systemDir_ = withoutTrailingSeparator(systemLibraryFolder());
 }
 
 } // namespace cantrevo

@@ -2,8 +2,8 @@
 
 #include "audio/object.h"
 #include "audio/wave_io.h"
-#include "platform/sound_device.h"
-#include "playback/connector_window.h"
+#include "platform/sound/sound_device.h"
+#include "playback/connector_loop_p.h"
 #include "playback/wave_out.h"
 
 #include <algorithm>

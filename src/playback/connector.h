@@ -7,9 +7,9 @@
 // connector's lock, and Trigger, which is safe from any thread.
 
 #include "audio/utils.h"
-#include "platform/periodic_timer.h"
+#include "platform/events/periodic_timer.h"
 #include "platform/wave_format.h"
-#include "playback/acm_sup.h"
+#include "playback/codec_chain.h"
 #include "playback/connector_display.h"
 #include "playback/dsp_obj.h"
 

@@ -1,7 +1,7 @@
 // The registry of connectors, the hidden window they share and the refresh loop that paces them.
 #include "audio/object.h"
-#include "platform/message_loop.h"
-#include "playback/connector_window.h"
+#include "platform/events/message_loop.h"
+#include "playback/connector_loop_p.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "playback/wave_out.h"
 
 #include "audio/object.h"
-#include "playback/wave_out_thread.h"
+#include "playback/wave_out_buffers_p.h"
 
 namespace cantrevo {
 

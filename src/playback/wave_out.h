@@ -7,8 +7,8 @@
 
 #include "audio/audio_types.h"
 #include "audio/utils.h"
-#include "platform/hidden_window.h"
-#include "platform/sound_device.h"
+#include "platform/events/hidden_window.h"
+#include "platform/sound/sound_device.h"
 #include "playback/dsp_obj.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "audio/object.h"
 #include "audio/pcm_sup.h"
 #include "playback/wave_out.h"
-#include "playback/wave_out_thread.h"
+#include "playback/wave_out_buffers_p.h"
 
 #include <algorithm>
 #include <chrono>

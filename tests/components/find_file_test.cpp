@@ -1,5 +1,5 @@
 #include "components/find_file.h"
-#include "platform/file_attributes.h"
+#include "platform/files/file_attributes.h"
 #include "test_files.h"
 
 #include <algorithm>

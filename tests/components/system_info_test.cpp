@@ -1,7 +1,7 @@
-#include "components/cx_cpu2.h"
+#include "components/cpu_info.h"
 #include "components/sysdir.h"
-#include "components/tv_api_thing.h"
-#include "platform/mounts.h"
+#include "components/system_info.h"
+#include "platform/shell/mounts.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

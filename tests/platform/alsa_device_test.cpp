@@ -1,7 +1,7 @@
 // The ALSA device against PCMs of a test-local ALSA configuration: ALSA's own null plugin, which
 // takes data at once, and a card that does not exist. Timing is tested on the null and file
 // devices; here the path through ALSA: open, write, drain, pause, reset, close and the errors.
-#include "platform/sound_device_internal.h"
+#include "platform/sound/sound_device_p.h"
 #include "sound_test_support.h"
 
 #include <cerrno>

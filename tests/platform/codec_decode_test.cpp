@@ -1,7 +1,7 @@
 // Decoding each compressed format through the codec manager: against the signal that was encoded,
 // against libavcodec called directly, against samples known exactly, and fed in odd chunks.
 #include "codec_fixture.h"
-#include "platform/codec_manager.h"
+#include "platform/codec/codec_manager.h"
 
 #include <cmath>
 #include <cstring>

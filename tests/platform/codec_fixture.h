@@ -10,7 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "platform/codec_manager.h"
+#include "platform/codec/codec_manager.h"
 #include "platform/wave_format.h"
 
 namespace cantrevo::testing {

@@ -1,7 +1,7 @@
 // The codec manager's calls: version, format suggestion, stream open, size, headers and their
 // result codes, and the refusal of malformed format records.
 #include "codec_fixture.h"
-#include "platform/codec_manager.h"
+#include "platform/codec/codec_manager.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The sound mapper playing compressed formats through the codec manager, on the file device in real
 // time: what it accepts, and what it writes for a clip written in buffers that end inside frames.
 #include "codec_fixture.h"
-#include "platform/codec_manager.h"
-#include "platform/codec_sound_converter.h"
+#include "platform/codec/codec_manager.h"
+#include "platform/codec/codec_sound_converter.h"
 #include "sound_test_support.h"
 
 #include <algorithm>

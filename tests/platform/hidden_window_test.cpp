@@ -1,5 +1,5 @@
-#include "platform/hidden_window.h"
-#include "platform/message_loop.h"
+#include "platform/events/hidden_window.h"
+#include "platform/events/message_loop.h"
 
 #include <gtest/gtest.h>
 #include <thread>

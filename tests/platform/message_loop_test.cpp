@@ -1,4 +1,4 @@
-#include "platform/message_loop.h"
+#include "platform/events/message_loop.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The play clock's arithmetic, at explicit times: 64-bit counts far past 2^32 bytes, rounding,
 // running dry, pause and reset.
-#include "platform/sound_device_internal.h"
+#include "platform/sound/sound_device_p.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The null and file devices in real time: notices, order, position against the wall clock,
 // pause, restart, reset and close.
-#include "platform/sound_device_internal.h"
+#include "platform/sound/sound_device_p.h"
 #include "sound_test_support.h"
 
 #include <gtest/gtest.h>

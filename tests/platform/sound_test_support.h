@@ -2,8 +2,8 @@
 // Helpers of the sound device tests: formats, buffers with known bytes, and a hidden window that
 // logs every notice it receives, with the time and thread it arrived on.
 
-#include "platform/message_loop.h"
-#include "platform/sound_device.h"
+#include "platform/events/message_loop.h"
+#include "platform/sound/sound_device.h"
 
 #include <chrono>
 #include <functional>

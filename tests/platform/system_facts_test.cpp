@@ -1,4 +1,4 @@
-#include "platform/system_facts.h"
+#include "platform/system/system_facts.h"
 
 #include <gtest/gtest.h>
 #include <sys/sysinfo.h>

@@ -1,10 +1,10 @@
 // Files played through Player -> WaveOP -> Connector -> two level meters on the null device, in real
 // time: what each meter is shown, and when, against the device's own play position.
 #include "audio/wave.h"
-#include "platform/codec_manager.h"
-#include "platform/codec_sound_converter.h"
-#include "platform/sound_device.h"
-#include "playback/acm.h"
+#include "platform/codec/codec_manager.h"
+#include "platform/codec/codec_sound_converter.h"
+#include "platform/sound/sound_device.h"
+#include "playback/codec_access.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"

@@ -4,7 +4,7 @@
 // the clock come from the sound device tests.
 
 #include "../platform/sound_test_support.h"
-#include "platform/message_loop.h"
+#include "platform/events/message_loop.h"
 #include "platform/wave_format.h"
 
 #include <cstdint>

@@ -1,0 +1,192 @@
+#include "platform/shell/mounts.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace cantrevo {
+
+namespace {
+
+bool isNetworkType(const QByteArray& type) {
+    static const std::array<const char*, 17> networkTypes = {
+        "nfs",        "nfs4",        "cifs",           "smb3",        "smbfs",          "ncpfs",
+        "afs",        "9p",          "ceph",           "davfs",       "glusterfs",      "lustre",
+        "fuse.sshfs", "fuse.davfs2", "fuse.glusterfs", "fuse.rclone", "fuse.gvfsd-fuse"};
+    return std::any_of(networkTypes.begin(), networkTypes.end(),
+                       [&](const char* networkType) { return type == networkType; });
+}
+
+bool isOpticalDeviceName(const QString& name) {
+    return name.startsWith(QLatin1String("sr")) || name.startsWith(QLatin1String("scd"));
+}
+
+// A partition's entry lies inside its disk's entry, which carries the removable flag.
+bool isRemovableBlockDevice(const QString& name, const QString& sysClassBlock) {
+    const QString entry = QFileInfo(sysClassBlock + u'/' + name).canonicalFilePath();
+    if (entry.isEmpty())
+        return false;
+    QString disk = entry;
+    if (QFileInfo::exists(entry + QLatin1String("/partition")))
+        disk = QFileInfo(entry).path();
+    QFile removable(disk + QLatin1String("/removable"));
+    if (removable.open(QIODevice::ReadOnly) && removable.read(1) == "1")
+        return true;
+    return disk.contains(QLatin1String("/usb"));
+}
+
+} // namespace
+
+QString MountInfo::displayName() const {
+    if (label.isEmpty())
+        return mountPoint;
+    return label + QLatin1String(" (") + mountPoint + u')';
+}
+
+MountKind mountKindOf(const QByteArray& fileSystemType, const QString& device, const QString& sysClassBlock) {
+    if (isNetworkType(fileSystemType))
+        return MountKind::Network;
+    if (fileSystemType == "iso9660" || fileSystemType == "udf")
+        return MountKind::CdRom;
+    if (fileSystemType == "tmpfs" || fileSystemType == "ramfs")
+        return MountKind::RamDisk;
+    if (!device.startsWith(u'/'))
+        return MountKind::Fixed;
+    const QString resolved = QFileInfo(device).canonicalFilePath();
+    const QString name = QFileInfo(resolved.isEmpty() ? device : resolved).fileName();
+    if (isOpticalDeviceName(name))
+        return MountKind::CdRom;
+    if (isRemovableBlockDevice(name, sysClassBlock))
+        return MountKind::Removable;
+    return MountKind::Fixed;
+}
+
+namespace {
+
+// Mount points of the kernel's own file systems, which are no drives.
+bool isSystemMountPoint(const QString& mountPoint) {
+    for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
+        if (pathLiesIn(mountPoint, QLatin1String(system)))
+            return !pathLiesIn(mountPoint, QStringLiteral("/run/media"));
+    }
+    return false;
+}
+
+bool isPseudoType(const QByteArray& type) {
+    static const std::array<const char*, 20> pseudoTypes = {
+        "proc",     "sysfs",   "devtmpfs",    "devpts",     "cgroup", "cgroup2",   "pstore",
+        "bpf",      "tracefs", "debugfs",     "securityfs", "mqueue", "hugetlbfs", "fusectl",
+        "configfs", "autofs",  "binfmt_misc", "efivarfs",   "nsfs",   "rpc_pipefs"};
+    return std::any_of(pseudoTypes.begin(), pseudoTypes.end(),
+                       [&](const char* pseudo) { return type == pseudo; });
+}
+
+// The kernel writes blanks, tabs, newlines and backslashes of mount points as \ooo octal escapes.
+QString unescapeOctal(const QByteArray& field) {
+    QByteArray text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        bool isOctal = false;
+        const int code = field[i] == '\\' ? field.mid(i + 1, 3).toInt(&isOctal, 8) : 0;
+        if (isOctal && i + 3 < field.size()) {
+            text.append(char(code));
+            i += 3;
+        } else {
+            text.append(field[i]);
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+// Device node -> volume label, from the links the device manager keeps for labelled volumes. Link names
+// write unusual characters as \xHH escapes.
+std::map<QString, QString> volumeLabels(const QString& byLabelFolder) {
+    std::map<QString, QString> labels;
+    const QDir folder(byLabelFolder);
+    static const QRegularExpression hexEscape(QStringLiteral("\\\\x([0-9a-fA-F]{2})"));
+    for (const QFileInfo& link : folder.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        QString label = link.fileName();
+        for (auto match = hexEscape.match(label); match.hasMatch(); match = hexEscape.match(label))
+            label.replace(match.capturedStart(), match.capturedLength(),
+                          QChar(match.captured(1).toInt(nullptr, 16)));
+        labels[link.canonicalFilePath()] = label;
+    }
+    return labels;
+}
+
+} // namespace
+
+std::vector<MountInfo> parseMountTable(const QByteArray& mountInfo, const QString& byLabelFolder) {
+    const std::map<QString, QString> labels = volumeLabels(byLabelFolder);
+    std::vector<MountInfo> mounts;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 5 || separator < 5 || separator + 2 >= fields.size())
+            continue;
+        MountInfo mount;
+        mount.mountPoint = QDir::cleanPath(unescapeOctal(fields[4]));
+        mount.fileSystemType = fields[separator + 1];
+        mount.device = unescapeOctal(fields[separator + 2]);
+        if (isPseudoType(mount.fileSystemType) || isSystemMountPoint(mount.mountPoint))
+            continue;
+        mount.kind = mountKindOf(mount.fileSystemType, mount.device);
+        // A network mount is never touched for listing, so a dead server cannot hold up the caller; a
+        // local bind mount of a single file is no drive.
+        if (mount.kind != MountKind::Network && !QFileInfo(mount.mountPoint).isDir())
+            continue;
+        if (mount.device.startsWith(u'/')) {
+            const auto label = labels.find(QFileInfo(mount.device).canonicalFilePath());
+            if (label != labels.end())
+                mount.label = label->second;
+        }
+        // A later mount on the same point hides the earlier one.
+        auto same = std::find_if(mounts.begin(), mounts.end(), [&](const MountInfo& known) {
+            return known.mountPoint == mount.mountPoint;
+        });
+        if (same == mounts.end())
+            mounts.push_back(std::move(mount));
+        else
+            *same = std::move(mount);
+    }
+    if (std::none_of(mounts.begin(), mounts.end(), [](const MountInfo& m) { return m.mountPoint == u"/"; })) {
+        MountInfo root;
+        root.mountPoint = QStringLiteral("/");
+        mounts.push_back(std::move(root));
+    }
+    std::sort(mounts.begin(), mounts.end(),
+              [](const MountInfo& a, const MountInfo& b) { return a.mountPoint < b.mountPoint; });
+    return mounts;
+}
+
+std::vector<MountInfo> localMounts() {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    const QByteArray text = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    return parseMountTable(text, QStringLiteral("/dev/disk/by-label"));
+}
+
+bool pathLiesIn(const QString& path, const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    if (folder == QLatin1String("/"))
+        return path.startsWith(u'/');
+    return path.startsWith(folder) && (path.size() == folder.size() || path.at(folder.size()) == u'/');
+}
+
+const MountInfo* mountHolding(const std::vector<MountInfo>& mounts, const QString& path) {
+    const MountInfo* best = nullptr;
+    for (const MountInfo& mount : mounts) {
+        if (pathLiesIn(path, mount.mountPoint) &&
+            (best == nullptr || mount.mountPoint.size() > best->mountPoint.size()))
+            best = &mount;
+    }
+    return best;
+}
+
+} // namespace cantrevo
