@@ -1,9 +1,8 @@
+#include "../named_cases.h"
 #include "paint_probe.h"
 #include "widgets/clip_light.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 #include <QPalette>
 #include <QSignalSpy>
@@ -11,6 +10,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 class ClipLightTest : public ::testing::Test {
 protected:
@@ -90,13 +91,9 @@ QColor besideTheRing(const QImage& image, double dpr) {
 }
 
 struct RatioCase {
-    std::string name;
+    const char* name;
     double dpr;
 };
-
-void PrintTo(const RatioCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ClipLightRenderTest : public ::testing::TestWithParam<RatioCase> {};
 
@@ -138,7 +135,7 @@ TEST_P(ClipLightRenderTest, CaptionIsWrittenRightOfTheLens) {
 INSTANTIATE_TEST_SUITE_P(Ratios, ClipLightRenderTest,
                          ::testing::Values(RatioCase{"AtOne", 1}, RatioCase{"AtOneAndAQuarter", 1.25},
                                            RatioCase{"AtOneAndAHalf", 1.5}, RatioCase{"AtTwo", 2}),
-                         [](const auto& info) { return info.param.name; });
+                         named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

@@ -1,10 +1,9 @@
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "paint_probe.h"
 #include "widgets/elapsed_time_field.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,6 +11,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 const QString atRest = QStringLiteral(" 0:00:000");
 
@@ -92,13 +93,9 @@ TEST(ElapsedTimeFieldTest, SameTextDoesNotRepaint) {
 }
 
 struct TimeCase {
-    std::string name;
+    const char* name;
     QString text;
 };
-
-void PrintTo(const TimeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ElapsedTimeFieldWidthTest : public ::testing::TestWithParam<TimeCase> {};
 
@@ -123,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Times, ElapsedTimeFieldWidthTest,
                                            TimeCase{"JustUnderAnHour", QStringLiteral(" 59:59.999")},
                                            TimeCase{"AnHour", QStringLiteral(" 1:00:00.000")},
                                            TimeCase{"AlmostTenHours", QStringLiteral(" 9:59:59.999")}),
-                         [](const auto& info) { return info.param.name; });
+                         named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

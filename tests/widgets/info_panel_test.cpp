@@ -1,16 +1,17 @@
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "paint_probe.h"
 #include "widgets/info_panel.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 #include <QPalette>
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 TEST(InfoPanelTest, StartsEmptyAndKeepsTheTextGiven) {
     MMPanel panel;
@@ -20,15 +21,11 @@ TEST(InfoPanelTest, StartsEmptyAndKeepsTheTextGiven) {
 }
 
 struct ElideCase {
-    std::string name;
+    const char* name;
     int width;
     QString text;
     bool whole; // shown as it is, else cut with an ellipsis
 };
-
-void PrintTo(const ElideCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class InfoPanelElideTest : public ::testing::TestWithParam<ElideCase> {};
 
@@ -75,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("the longest name of a take ever recorded.wav"), false},
                       ElideCase{"LengthInBytesIsCutInANarrowPanel", 40, QStringLiteral("123456789 Bytes"),
                                 false}),
-    [](const auto& info) { return info.param.name; });
+    named_cases::CaseName());
 
 TEST(InfoPanelTest, RepaintsOnlyWhenTheTextChanges) {
     MMPanel panel;
@@ -98,13 +95,9 @@ TEST(InfoPanelTest, RepaintsOnlyWhenTheTextChanges) {
 }
 
 struct RatioCase {
-    std::string name;
+    const char* name;
     double dpr;
 };
-
-void PrintTo(const RatioCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class InfoPanelRenderTest : public ::testing::TestWithParam<RatioCase> {};
 
@@ -135,7 +128,7 @@ TEST_P(InfoPanelRenderTest, FrameIsDrawnInWholeDevicePixels) {
 INSTANTIATE_TEST_SUITE_P(Ratios, InfoPanelRenderTest,
                          ::testing::Values(RatioCase{"AtOne", 1}, RatioCase{"AtOneAndAQuarter", 1.25},
                                            RatioCase{"AtOneAndAHalf", 1.5}, RatioCase{"AtTwo", 2}),
-                         [](const auto& info) { return info.param.name; });
+                         named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

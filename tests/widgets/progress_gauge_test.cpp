@@ -1,13 +1,14 @@
+#include "../named_cases.h"
 #include "paint_probe.h"
 #include "widgets/progress_gauge.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 const QRgb maroon = qRgb(128, 0, 0);
 const QRgb silver = qRgb(192, 192, 192);
@@ -20,14 +21,10 @@ TEST(ProgressGaugeTest, StartsEmptyAndIsFivePixelsHigh) {
 }
 
 struct ClampCase {
-    std::string name;
+    const char* name;
     int given;
     int kept;
 };
-
-void PrintTo(const ClampCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ProgressGaugeClampTest : public ::testing::TestWithParam<ClampCase> {};
 
@@ -42,18 +39,14 @@ INSTANTIATE_TEST_SUITE_P(Values, ProgressGaugeClampTest,
                          ::testing::Values(ClampCase{"BelowZeroIsZero", -5, 0}, ClampCase{"Zero", 0, 0},
                                            ClampCase{"Inside", 42, 42}, ClampCase{"Hundred", 100, 100},
                                            ClampCase{"AboveHundredIsHundred", 150, 100}),
-                         [](const auto& info) { return info.param.name; });
+                         named_cases::CaseName());
 
 struct BarCase {
-    std::string name;
+    const char* name;
     int width;
     int progress;
     double dpr;
 };
-
-void PrintTo(const BarCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ProgressGaugeBarTest : public ::testing::TestWithParam<BarCase> {};
 
@@ -82,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{"HalfAtTwo", 200, 50, 2}, BarCase{"ThirdAtTwo", 201, 33, 2},
                       BarCase{"FullAtTwo", 150, 100, 2}, BarCase{"QuarterAtOneAndAQuarter", 203, 25, 1.25},
                       BarCase{"ThirdAtOneAndAHalf", 200, 33, 1.5}),
-    [](const auto& info) { return info.param.name; });
+    named_cases::CaseName());
 
 TEST(ProgressGaugeTest, RepaintsOnlyWhenTheDrawnBarChanges) {
     MMGauge gauge;

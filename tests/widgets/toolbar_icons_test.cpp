@@ -1,8 +1,7 @@
+#include "../named_cases.h"
 #include "widgets/toolbar_icons.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 #include <vector>
 
 #include <QDir>
@@ -12,6 +11,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 // Opaque pixels of a picture, and whether it also leaves some of its square clear.
 int opaquePixels(const QImage& image) {
@@ -48,13 +49,9 @@ private:
 };
 
 struct GlyphCase {
-    std::string name;
+    const char* name;
     ToolbarGlyph glyph;
 };
-
-void PrintTo(const GlyphCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const std::vector<GlyphCase>& allGlyphs() {
     static const std::vector<GlyphCase> glyphs = {
@@ -97,8 +94,7 @@ TEST_P(ToolbarGlyphTest, WithoutAThemeOurPictureIsDrawnAtEverySize) {
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Glyphs, ToolbarGlyphTest, ::testing::ValuesIn(allGlyphs()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Glyphs, ToolbarGlyphTest, ::testing::ValuesIn(allGlyphs()), named_cases::CaseName());
 
 TEST_F(ToolbarIconsTest, EveryGlyphHasAPictureOfItsOwn) {
     std::vector<QImage> seen;
