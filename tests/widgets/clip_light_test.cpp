@@ -29,57 +29,44 @@ TEST_F(ClipLightTest, IsOutAtStartAndCaptionedClip) {
 TEST_F(ClipLightTest, RepaintsOnlyWhenItGoesOnOrOut) {
     ASSERT_TRUE(showPainted(led, painted));
 
-    int before = painted.count();
-    led.setActive(true);
+    EXPECT_TRUE(repaintsOn(painted, [&] { led.setActive(true); }));
     EXPECT_TRUE(led.active());
-    EXPECT_TRUE(paintsAfter(painted, before));
-
-    settle();
-    before = painted.count();
-    led.setActive(true);
-    settle();
-    EXPECT_EQ(painted.count(), before);
-
-    led.setActive(false);
+    EXPECT_FALSE(repaintsOn(painted, [&] { led.setActive(true); }));
+    EXPECT_TRUE(repaintsOn(painted, [&] { led.setActive(false); }));
     EXPECT_FALSE(led.active());
-    EXPECT_TRUE(paintsAfter(painted, before));
 }
 
-TEST_F(ClipLightTest, ClickPutsTheLightOutAndReportsOnce) {
+struct ClickCase {
+    const char* name;
+    bool litBefore;
+    Qt::MouseButton button;
+    bool releasedOnTheLight;
+    bool litAfter;
+    int clicks; // reported
+};
+
+class ClipLightClickTest : public ClipLightTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClipLightClickTest, OnlyALeftClickOnItPutsItOutAndIsReported) {
+    const ClickCase& c = GetParam();
     led.show();
-    led.setActive(true);
+    led.setActive(c.litBefore);
     QSignalSpy clicks(&led, &MMLED::clicked);
-    QTest::mouseClick(&led, Qt::LeftButton);
-    EXPECT_FALSE(led.active());
-    EXPECT_EQ(clicks.count(), 1);
+    const QPoint release =
+        c.releasedOnTheLight ? led.rect().center() : QPoint(led.width() + 5, led.height() / 2);
+    QTest::mousePress(&led, c.button, {}, led.rect().center());
+    QTest::mouseRelease(&led, c.button, {}, release);
+    EXPECT_EQ(led.active(), c.litAfter);
+    EXPECT_EQ(clicks.count(), c.clicks);
 }
 
-TEST_F(ClipLightTest, ClickOnALightThatIsOutStillReports) {
-    led.show();
-    QSignalSpy clicks(&led, &MMLED::clicked);
-    QTest::mouseClick(&led, Qt::LeftButton);
-    EXPECT_FALSE(led.active());
-    EXPECT_EQ(clicks.count(), 1);
-}
-
-TEST_F(ClipLightTest, RightClickLeavesTheLightLit) {
-    led.show();
-    led.setActive(true);
-    QSignalSpy clicks(&led, &MMLED::clicked);
-    QTest::mouseClick(&led, Qt::RightButton);
-    EXPECT_TRUE(led.active());
-    EXPECT_EQ(clicks.count(), 0);
-}
-
-TEST_F(ClipLightTest, PressReleasedOffTheLightIsNoClick) {
-    led.show();
-    led.setActive(true);
-    QSignalSpy clicks(&led, &MMLED::clicked);
-    QTest::mousePress(&led, Qt::LeftButton, {}, led.rect().center());
-    QTest::mouseRelease(&led, Qt::LeftButton, {}, QPoint(led.width() + 5, led.height() / 2));
-    EXPECT_TRUE(led.active());
-    EXPECT_EQ(clicks.count(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClipLightClickTest,
+    ::testing::Values(ClickCase{"OnALitLight", true, Qt::LeftButton, true, false, 1},
+                      ClickCase{"OnALightThatIsOut", false, Qt::LeftButton, true, false, 1},
+                      ClickCase{"RightButtonIsNoClick", true, Qt::RightButton, true, true, 0},
+                      ClickCase{"ReleasedOffTheLightIsNoClick", true, Qt::LeftButton, false, true, 0}),
+    named_cases::CaseName());
 
 // The lens lies at the left, vertically centred; its middle and the glow beside its ring.
 QColor lensMiddle(const QImage& image, double dpr) {
@@ -89,11 +76,6 @@ QColor lensMiddle(const QImage& image, double dpr) {
 QColor besideTheRing(const QImage& image, double dpr) {
     return image.pixelColor(static_cast<int>(std::lround(1.5 * dpr)), image.height() / 2);
 }
-
-struct RatioCase {
-    const char* name;
-    double dpr;
-};
 
 class ClipLightRenderTest : public ::testing::TestWithParam<RatioCase> {};
 
@@ -132,10 +114,7 @@ TEST_P(ClipLightRenderTest, CaptionIsWrittenRightOfTheLens) {
     EXPECT_GT(ink, 10 * dpr * dpr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, ClipLightRenderTest,
-                         ::testing::Values(RatioCase{"AtOne", 1}, RatioCase{"AtOneAndAQuarter", 1.25},
-                                           RatioCase{"AtOneAndAHalf", 1.5}, RatioCase{"AtTwo", 2}),
-                         named_cases::CaseName());
+INSTANTIATE_TEST_SUITE_P(Ratios, ClipLightRenderTest, everyScreenRatio(), named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

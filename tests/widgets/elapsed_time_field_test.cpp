@@ -78,18 +78,9 @@ TEST(ElapsedTimeFieldTest, SameTextDoesNotRepaint) {
     PaintCounter painted(field);
     ASSERT_TRUE(showPainted(field, painted));
 
-    int before = painted.count();
-    field.setText(QStringLiteral(" 0:00.100"));
-    EXPECT_TRUE(paintsAfter(painted, before));
-    settle();
-
-    before = painted.count();
-    field.setText(QStringLiteral(" 0:00.100"));
-    settle();
-    EXPECT_EQ(painted.count(), before);
-
-    field.setText(QStringLiteral(" 0:00.200"));
-    EXPECT_TRUE(paintsAfter(painted, before));
+    EXPECT_TRUE(repaintsOn(painted, [&] { field.setText(QStringLiteral(" 0:00.100")); }));
+    EXPECT_FALSE(repaintsOn(painted, [&] { field.setText(QStringLiteral(" 0:00.100")); }));
+    EXPECT_TRUE(repaintsOn(painted, [&] { field.setText(QStringLiteral(" 0:00.200")); }));
 }
 
 struct TimeCase {

@@ -80,24 +80,10 @@ TEST(InfoPanelTest, RepaintsOnlyWhenTheTextChanges) {
     PaintCounter painted(panel);
     ASSERT_TRUE(showPainted(panel, painted));
 
-    int before = painted.count();
-    panel.setText(QStringLiteral("16 Bits"));
-    EXPECT_TRUE(paintsAfter(painted, before));
-
-    settle();
-    before = painted.count();
-    panel.setText(QStringLiteral("16 Bits"));
-    settle();
-    EXPECT_EQ(painted.count(), before);
-
-    panel.setText(QStringLiteral("8 Bits"));
-    EXPECT_TRUE(paintsAfter(painted, before));
+    EXPECT_TRUE(repaintsOn(painted, [&] { panel.setText(QStringLiteral("16 Bits")); }));
+    EXPECT_FALSE(repaintsOn(painted, [&] { panel.setText(QStringLiteral("16 Bits")); }));
+    EXPECT_TRUE(repaintsOn(painted, [&] { panel.setText(QStringLiteral("8 Bits")); }));
 }
-
-struct RatioCase {
-    const char* name;
-    double dpr;
-};
 
 class InfoPanelRenderTest : public ::testing::TestWithParam<RatioCase> {};
 
@@ -125,10 +111,7 @@ TEST_P(InfoPanelRenderTest, FrameIsDrawnInWholeDevicePixels) {
     EXPECT_LT(face.lightness(), 40) << "a dark face follows at once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, InfoPanelRenderTest,
-                         ::testing::Values(RatioCase{"AtOne", 1}, RatioCase{"AtOneAndAQuarter", 1.25},
-                                           RatioCase{"AtOneAndAHalf", 1.5}, RatioCase{"AtTwo", 2}),
-                         named_cases::CaseName());
+INSTANTIATE_TEST_SUITE_P(Ratios, InfoPanelRenderTest, everyScreenRatio(), named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

@@ -1,7 +1,9 @@
 #pragma once
-// Helpers for watching widgets paint: a paint-event counter and rendering at a device-pixel ratio.
+// Helpers for watching widgets paint: a paint-event counter, rendering at a device-pixel ratio and
+// the screen scales a widget must look right at.
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <ostream>
 
 #include <QColor>
@@ -36,7 +38,7 @@ private:
     int count_ = 0;
 };
 
-// Delivers every event posted so far, so that a repaint asked for has been made.
+// Delivers every event posted so far; a repaint asked for is made while its request is delivered.
 inline void settle() {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents();
@@ -52,9 +54,14 @@ inline bool showPainted(QWidget& widget, const PaintCounter& counter) {
     return painted;
 }
 
-// Waits for a paint beyond the count given.
-inline bool paintsAfter(const PaintCounter& counter, int before) {
-    return QTest::qWaitFor([&] { return counter.count() > before; });
+// Whether the widget paints again for what change does to it, once the events it posts are delivered.
+template <class Change>
+bool repaintsOn(const PaintCounter& counter, Change change) {
+    settle();
+    const int before = counter.count();
+    change();
+    settle();
+    return counter.count() > before;
 }
 
 // The widget drawn into an image of its size at the device-pixel ratio, on white.
@@ -66,6 +73,17 @@ inline QImage renderAt(QWidget& widget, double dpr) {
     image.fill(Qt::white);
     widget.render(&image);
     return image;
+}
+
+struct RatioCase {
+    const char* name;
+    double dpr;
+};
+
+// The screen scales in common use, whole and fractional.
+inline auto everyScreenRatio() {
+    return ::testing::Values(RatioCase{"AtOne", 1}, RatioCase{"AtOneAndAQuarter", 1.25},
+                             RatioCase{"AtOneAndAHalf", 1.5}, RatioCase{"AtTwo", 2});
 }
 
 } // namespace cantrevo

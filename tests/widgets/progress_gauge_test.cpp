@@ -84,20 +84,11 @@ TEST(ProgressGaugeTest, RepaintsOnlyWhenTheDrawnBarChanges) {
     ASSERT_TRUE(showPainted(gauge, painted));
     ASSERT_EQ(gauge.devicePixelRatioF(), 1.0);
 
-    int before = painted.count();
-    gauge.setProgress(10); // 3 pixels of 30
-    EXPECT_TRUE(paintsAfter(painted, before));
-    settle();
-
-    before = painted.count();
-    gauge.setProgress(10);
-    gauge.setProgress(11); // 3.3 pixels: still 3
-    settle();
-    EXPECT_EQ(painted.count(), before);
+    EXPECT_TRUE(repaintsOn(painted, [&] { gauge.setProgress(10); })); // 3 pixels of 30
+    EXPECT_FALSE(repaintsOn(painted, [&] { gauge.setProgress(10); }));
+    EXPECT_FALSE(repaintsOn(painted, [&] { gauge.setProgress(11); })); // 3.3 pixels: still 3
     EXPECT_EQ(gauge.progress(), 11);
-
-    gauge.setProgress(12); // 3.6 pixels: 4
-    EXPECT_TRUE(paintsAfter(painted, before));
+    EXPECT_TRUE(repaintsOn(painted, [&] { gauge.setProgress(12); })); // 3.6 pixels: 4
 }
 
 } // namespace
