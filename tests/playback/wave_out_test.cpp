@@ -133,6 +133,16 @@ protected:
         };
     }
 
+    // The event of the first reported buffer runs ask; the later ones do nothing.
+    void askAtFirstReady(std::function<void()> ask) {
+        out->OnBufferReady = [ask = std::move(ask), asked = false](MMDSPComponent&, WaveHdr*) mutable {
+            if (asked)
+                return;
+            asked = true;
+            ask();
+        };
+    }
+
     int count(const std::string& entry) const {
         return static_cast<int>(std::count(log.begin(), log.end(), entry));
     }
@@ -231,14 +241,10 @@ TEST_F(WaveOutTest, StopFromABufferEventIsDeferredUntilTheEventReturns) {
 
 TEST_F(WaveOutTest, CloseFromABufferEventStopsThenClosesOnceAfterTheEvent) {
     build(pcmFormat(8000, 1, 8), 4000, 400);
-    bool asked = false;
-    out->OnBufferReady = [&](MMDSPComponent&, WaveHdr*) {
-        if (asked)
-            return;
-        asked = true;
+    askAtFirstReady([this] {
         out->Close();
         log.push_back("Close returned");
-    };
+    });
     out->Start();
     ASSERT_TRUE(pumpUntil([&] { return closes > 0; }));
     pumpFor(30);
@@ -253,14 +259,10 @@ TEST_F(WaveOutTest, CloseFromABufferEventStopsThenClosesOnceAfterTheEvent) {
 // the next file, as the auditioning window does.
 TEST_F(WaveOutTest, ACloseBeforeTheDeferredCloseIsCarriedOutClosesOnceAndSparesTheNextFile) {
     build(pcmFormat(8000, 1, 8), 1200, 400);
-    bool asked = false;
-    out->OnBufferReady = [&](MMDSPComponent&, WaveHdr*) {
-        if (asked)
-            return;
-        asked = true;
+    askAtFirstReady([this] {
         out->Close();
         QTimer::singleShot(0, out.get(), [this] { out->Close(); });
-    };
+    });
     out->OnClose = [this](MMWaveOut& sender) {
         log.push_back("OnClose");
         if (++closes == 1)
