@@ -27,7 +27,7 @@ function(cantrevo_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE cantrevo_test_main ${ARG_LINKS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
 # cantrevo_help_beside(TARGET): keeps a copy of the help collection beside TARGET's program, where
