@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "components/settings_file.h"
 #include "components/settings_keys.h"
 #include "test_files.h"
@@ -11,6 +12,7 @@
 namespace cantrevo {
 namespace {
 
+using named_cases::PrintTo;
 using test::readFile;
 using test::writeFile;
 
@@ -56,10 +58,6 @@ struct ReadCase {
     const char* expected; // nullptr: the default
 };
 
-std::ostream& operator<<(std::ostream& out, const ReadCase& row) {
-    return out << row.name;
-}
-
 class SettingsReads : public SettingsFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(SettingsReads, FindTheValueOfTheKeyInSectionGeneral) {
@@ -93,17 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LineWithoutEqualsSign", "[General]\nDelay\n", "Delay", nullptr},
                       ReadCase{"NoGeneralSection", "[Other]\nDelay=1\n", "Delay", nullptr},
                       ReadCase{"EmptyFile", "", "Delay", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 struct IntegerCase {
     const char* name;
     const char* text;
     int expected;
 };
-
-std::ostream& operator<<(std::ostream& out, const IntegerCase& row) {
-    return out << row.name;
-}
 
 class SettingsIntegers : public SettingsFileTest, public ::testing::WithParamInterface<IntegerCase> {};
 
@@ -133,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"TrailingLetters", "12abc", integerDefault},
                       IntegerCase{"DecimalFraction", "1.5", integerDefault},
                       IntegerCase{"Word", "five", integerDefault}, IntegerCase{"Empty", "", integerDefault}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 TEST_F(SettingsFileTest, IntegersAreWrittenAsDecimalText) {
     SettingsFile settings(path());
@@ -148,10 +142,6 @@ struct EditCase {
     const char* before;
     const char* after; // once "Delay" has been written as 7
 };
-
-std::ostream& operator<<(std::ostream& out, const EditCase& row) {
-    return out << row.name;
-}
 
 class SettingsEdits : public SettingsFileTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -182,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Other]\nName=caf\xe9\n[General]\nDelay=7\n"},
         EditCase{"ByteOrderMarkKept", "\xef\xbb\xbf[General]\nDelay=2\n",
                  "\xef\xbb\xbf[General]\nDelay=7\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::CaseName());
 
 TEST_F(SettingsFileTest, AWriteIsSeenAtOnceByEveryReader) {
     SettingsFile writer(path());
@@ -237,10 +227,6 @@ struct RefusedCase {
     const char* value;
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusedCase& row) {
-    return out << row.name;
-}
-
 class SettingsRefusals : public SettingsFileTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(SettingsRefusals, LeaveTheFileAsItWasAndSayWhy) {
@@ -263,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(KeysAndValues, SettingsRefusals,
                                            RefusedCase{"KeyOpeningASection", "[Other]", "x"},
                                            RefusedCase{"KeyOpeningAComment", ";A", "x"},
                                            RefusedCase{"EmptyKey", " ", "x"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 TEST_F(SettingsFileTest, AnUnwritableFolderIsReportedAndTheOldFileKept) {
     const QByteArray before = "[General]\nDelay=2\n[Other]\nX=y\n";
