@@ -40,18 +40,18 @@ HelpWindow::HelpWindow(const QString& collectionFile, const QString& cacheFolder
 HelpWindow::~HelpWindow() = default;
 
 void HelpWindow::openCollection(const QString& collectionFile, const QString& cacheFolder) {
-    const QString copy = helpCollectionCopy(collectionFile, cacheFolder, &errorString_);
-    if (copy.isEmpty()) {
-        ui_->browser->setPlainText(QStringLiteral("The help could not be opened.\n\n") + errorString_);
-        return;
-    }
-    engine_ = new QHelpEngine(copy, this);
-    engine_->setUsesFilterEngine(true);
-    if (!engine_->setupData()) {
-        errorString_ = engine_->error();
-        ui_->browser->setPlainText(QStringLiteral("The help could not be opened.\n\n") + errorString_);
-        return;
-    }
+    QString error;
+    const QString copy = helpCollectionCopy(collectionFile, cacheFolder, &error);
+    if (copy.isEmpty())
+        return fail(error);
+    auto engine = std::make_unique<QHelpEngine>(copy, this);
+    engine->setUsesFilterEngine(true);
+    if (!engine->setupData())
+        return fail(engine->error());
+    // A damaged collection may open all the same, as one that holds no pages.
+    if (engine->registeredDocumentations().isEmpty())
+        return fail(QStringLiteral("The help collection %1 holds no pages").arg(collectionFile));
+    engine_ = engine.release();
     ui_->browser->setHelpEngine(engine_);
 
     QHelpContentWidget* contents = engine_->contentWidget();
@@ -92,6 +92,11 @@ void HelpWindow::openCollection(const QString& collectionFile, const QString& ca
             [search, query] { search->search(query->searchInput()); });
     connect(results, &QHelpSearchResultWidget::requestShowLink, this, open);
     search->scheduleIndexDocumentation();
+}
+
+void HelpWindow::fail(const QString& reason) {
+    errorString_ = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    ui_->browser->setPlainText(QStringLiteral("The help could not be opened.\n\n") + errorString_);
 }
 
 QUrl HelpWindow::currentPage() const {

@@ -45,6 +45,7 @@ public:
 
 private:
     void openCollection(const QString& collectionFile, const QString& cacheFolder);
+    void fail(const QString& reason);
     void showPage(const QString& page);
     void bringUp();
 

@@ -194,6 +194,17 @@ TEST(HelpWindowWithoutCollection, SaysWhatIsMissing) {
     EXPECT_TRUE(window.findChild<QTextBrowser*>()->toPlainText().contains("could not be opened"));
 }
 
+TEST(HelpWindowWithoutCollection, SaysSoForAFileThatIsNoCollection) {
+    QTemporaryDir folder;
+    test::writeFile(folder.filePath("cantrevo.qhc"), "not a help collection");
+    test::writeFile(folder.filePath("cantrevo.qch"), "nor pages");
+    HelpWindow window(folder.filePath("cantrevo.qhc"), folder.filePath("cache"));
+    EXPECT_FALSE(window.isReady());
+    EXPECT_EQ(window.helpEngine(), nullptr);
+    window.showContext(HelpContext::Window);
+    EXPECT_TRUE(window.findChild<QTextBrowser*>()->toPlainText().contains("could not be opened"));
+}
+
 TEST(HelpCollectionPath, IsSetByTheProgramThenTheEnvironmentThenFoundBesideTheProgram) {
     QTemporaryDir root;
     test::makeFolder(root.filePath("bin"));
