@@ -39,6 +39,7 @@ AuditionEngine::AuditionEngine(MMWaveFile& player, MMWaveOut& output, MMWaveFile
     connect(&elapsedTimer_, &QTimer::timeout, this, &AuditionEngine::showElapsedTime);
     elapsedTimer_.start();
     moveOnTimer_.setSingleShot(true);
+    moveOnTimer_.setTimerType(Qt::PreciseTimer);
     connect(&moveOnTimer_, &QTimer::timeout, this, &AuditionEngine::moveOn);
 }
 

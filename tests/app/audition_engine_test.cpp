@@ -44,6 +44,7 @@ public:
         selected[list] = index;
         if (index < 0 || heardFolder.isEmpty())
             return;
+        // Only an entry that is started opens the device, and with it the file.
         heardFiles.push_back(heardFolder + QStringLiteral("/heard-%1.wav").arg(heardFiles.size()));
         chooseSoundDevice("file:" + heardFiles.back().toStdString());
     }
@@ -94,10 +95,13 @@ protected:
     }
     // The run has ended: nothing plays and no next file is waiting.
     bool runEnded() const { return !engine_->Playing() && !engine_->Between() && !output_.IsOpen(); }
+    // What the device played of every file it opened, in order.
     std::vector<std::vector<uint8_t>> heard() const {
         std::vector<std::vector<uint8_t>> result;
-        for (const QString& file : view_.heardFiles)
-            result.push_back(dataOfWrittenWave(file.toStdString()));
+        for (const QString& file : view_.heardFiles) {
+            if (QFile::exists(file))
+                result.push_back(dataOfWrittenWave(file.toStdString()));
+        }
         return result;
     }
 
@@ -174,8 +178,9 @@ TEST_P(FailingEntries, EndTheRunSilentlyOrWithOneMessage) {
     ASSERT_TRUE(pumpUntil([&] { return runEnded(); }));
     EXPECT_EQ(static_cast<int>(view_.messages.size()), GetParam().messages);
     EXPECT_EQ(heard(), (std::vector<std::vector<uint8_t>>{data_[a]}));
-    if (!GetParam().notifyInvalid)
+    if (!GetParam().notifyInvalid) {
         EXPECT_EQ(view_.selected[AuditionList::Audition], -1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NotifyInvalid, FailingEntries,
