@@ -1,0 +1,261 @@
+#pragma once
+// What the dialog tests share: a stand-in for the main window that records what the tools do to it,
+// hooks that answer the messages and the WAVE file dialogs from a script, a way to act on a modal
+// dialog once it shows, and small WAVE files made to order.
+
+#include "../audio/wave_fixtures.h"
+#include "../qstring_printer.h"
+#include "components/message_dialog.h"
+#include "dialogs/main_window_access.h"
+#include "dialogs/wave_file_dialog.h"
+#include "playback/wave_file.h"
+
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <memory>
+#include <ostream>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace cantrevo::test {
+
+// The main window as the tools see it: two lists of paths, a spare player, a status bar, and a log
+// of the calls that change something.
+class StandInWindow : public MainWindowAccess {
+public:
+    QWidget* window() override { return &widget; }
+    QStringList entries(WindowList list) const override {
+        return list == WindowList::Audition ? audition : passed;
+    }
+    int selectedEntry(WindowList list) const override {
+        return list == WindowList::Audition ? auditionSelected : passedSelected;
+    }
+    void addToAuditionList(const QString& path) override {
+        if (!audition.contains(path))
+            audition.append(path);
+        log.append(QStringLiteral("add ") + path);
+        if (onAdd)
+            onAdd(path);
+    }
+    void addToPassedList(const QString& path) override {
+        if (!passed.contains(path))
+            passed.append(path);
+    }
+    void checkButtons() override { log.append(QStringLiteral("checkButtons")); }
+    bool playing() const override { return false; }
+    MMWaveFile& tempWave() override { return spare; }
+    void clearSelections() override {
+        auditionSelected = -1;
+        passedSelected = -1;
+        log.append(QStringLiteral("clearSelections"));
+    }
+    void clearPassedList() override {
+        passed.clear();
+        log.append(QStringLiteral("clearPassedList"));
+    }
+    void showStatus(int panel, const QString& text) override {
+        status[panel] = text;
+        log.append(QStringLiteral("status%1 %2").arg(panel).arg(text));
+        if (onStatus)
+            onStatus(panel, text);
+    }
+    void startStatusClearTimer() override { log.append(QStringLiteral("clearTimer")); }
+    void setToolRunning(bool running) override {
+        toolRunning = running;
+        log.append(running ? QStringLiteral("tool started") : QStringLiteral("tool ended"));
+    }
+    bool closeRequested() const override { return closeAsked; }
+
+    QWidget widget;
+    QStringList audition;
+    QStringList passed;
+    int auditionSelected = -1;
+    int passedSelected = -1;
+    MMWaveFile spare;
+    QString status[3];
+    bool toolRunning = false;
+    bool closeAsked = false;
+    QStringList log;
+    std::function<void(const QString& path)> onAdd;
+    std::function<void(int panel, const QString& text)> onStatus;
+};
+
+// One message as the tools asked it.
+struct Asked {
+    MessageKind kind;
+    QString text;
+    MessageButtons buttons;
+    int helpContext;
+
+    bool operator==(const Asked&) const = default;
+};
+
+inline const char* kindName(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return "Warning";
+    case MessageKind::Error:
+        return "Error";
+    case MessageKind::Information:
+        return "Information";
+    case MessageKind::Confirmation:
+        return "Confirmation";
+    }
+    return "?";
+}
+
+inline void PrintTo(const Asked& asked, std::ostream* out) {
+    *out << kindName(asked.kind) << " \"" << asked.text.toStdString() << "\" buttons 0x" << std::hex
+         << asked.buttons.toInt() << std::dec << " help " << asked.helpContext;
+}
+
+// Answers every message with the next scripted answer (OK once the script is used up) and keeps
+// what was asked, for as long as it lives.
+class MessageScript {
+public:
+    // Each message is also noted in log, when given, as "message " and its text.
+    explicit MessageScript(std::deque<MessageButton> answers = {}, QStringList* log = nullptr)
+        : answers_(std::move(answers)) {
+        previous_ = setMessageHook([this, log](const MessageRequest& request) {
+            asked.push_back({request.kind, request.text, request.buttons, request.helpContext});
+            if (log != nullptr)
+                log->append(QStringLiteral("message ") + request.text);
+            if (answers_.empty())
+                return MessageButton::OK;
+            const MessageButton answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
+    }
+    ~MessageScript() { setMessageHook(std::move(previous_)); }
+    MessageScript(const MessageScript&) = delete;
+    MessageScript& operator=(const MessageScript&) = delete;
+
+    std::vector<Asked> asked;
+
+private:
+    std::deque<MessageButton> answers_;
+    MessageHook previous_;
+};
+
+// Answers every WAVE file dialog with the next scripted choice (a cancel once used up) and keeps
+// the requests.
+class FileDialogScript {
+public:
+    explicit FileDialogScript(std::deque<QStringList> choices = {}) : choices_(std::move(choices)) {
+        previous_ = setWaveFileHook([this](const WaveFileRequest& request) {
+            requests.push_back(request);
+            if (choices_.empty())
+                return QStringList();
+            QStringList choice = choices_.front();
+            choices_.pop_front();
+            return choice;
+        });
+    }
+    ~FileDialogScript() { setWaveFileHook(std::move(previous_)); }
+    FileDialogScript(const FileDialogScript&) = delete;
+    FileDialogScript& operator=(const FileDialogScript&) = delete;
+
+    std::vector<WaveFileRequest> requests;
+
+private:
+    std::deque<QStringList> choices_;
+    WaveFileHook previous_;
+};
+
+// Runs action on the first modal dialog of type Dialog that shows, once it is on the screen; the
+// watch ends with the object. A dialog that never shows leaves the action unrun (seen by shown()).
+template <class Dialog>
+class WhenShown {
+public:
+    explicit WhenShown(std::function<void(Dialog&)> action) : action_(std::move(action)) {
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            watch_.stop();
+            shown_ = true;
+            action_(*dialog);
+        });
+        watch_.start(1);
+    }
+
+    bool shown() const { return shown_; }
+
+private:
+    std::function<void(Dialog&)> action_;
+    QTimer watch_;
+    bool shown_ = false;
+};
+
+// Makes a folder that refuses new files even to root (immutable), or by its permissions otherwise;
+// undone when it goes.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& path) : path_(path) {
+        QDir().mkpath(path);
+        if (::geteuid() == 0) {
+            immutable_ = setImmutable(true);
+        } else {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            permissions_ = true;
+        }
+    }
+    ~UnwritableFolder() {
+        if (immutable_)
+            setImmutable(false);
+        if (permissions_)
+            QFile::setPermissions(path_,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    bool made() const { return immutable_ || permissions_; }
+
+private:
+    bool setImmutable(bool on) const {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString path_;
+    bool immutable_ = false;
+    bool permissions_ = false;
+};
+
+// A file holding exactly these bytes.
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A PCM WAVE file of that format and length, its samples a ramp.
+inline void writeWave(const QString& path, uint16_t channels, uint32_t rate, uint16_t bits, double seconds) {
+    const auto frames = static_cast<std::size_t>(rate * seconds);
+    fixtures::writeFile(path.toStdString(), fixtures::pcmWave(channels, rate, bits,
+                                                              fixtures::ramp(frames * channels * bits / 8)));
+}
+
+} // namespace cantrevo::test
