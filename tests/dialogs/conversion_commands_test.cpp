@@ -233,10 +233,11 @@ TEST_P(SingleConversionOntoAnExistingFile, IsConfirmedFirst) {
     EXPECT_EQ(messages.asked.size(), 1u);
     const bool replaced = GetParam().answer == MessageButton::Yes;
     EXPECT_EQ(format.shown(), replaced);
-    if (replaced)
+    if (replaced) {
         EXPECT_EQ(factsOf(target), mono8Bits22050OneSecond);
-    else
+    } else {
         EXPECT_EQ(bytesOf(target), before);
+    }
     // Nothing but the files themselves: the temporary file took the target's name.
     EXPECT_EQ(filesIn("").size(), GetParam().isTheSource ? 1 : 2);
 }
