@@ -1,7 +1,7 @@
 // Parsing WAVE files, sound and damaged: every file gets its result code and, when it parses, a
 // block whose lengths stay inside what the file holds.
+#include "../named_cases.h"
 #include "audio/wave_io.h"
-#include "named_cases.h"
 #include "wave_fixtures.h"
 
 #include <gtest/gtest.h>
