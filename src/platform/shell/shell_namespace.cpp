@@ -130,6 +130,13 @@ int compareNatural(const QString& a, const QString& b) {
     return restA == restB ? 0 : (restA < restB ? -1 : 1);
 }
 
+// Names equal as people read them keep the order of their exact texts, so that the order is total.
+bool namesInDisplayOrder(const QString& foldedA, const QString& nameA, const QString& foldedB,
+                         const QString& nameB) {
+    const int order = compareNatural(foldedA, foldedB);
+    return order != 0 ? order < 0 : nameA < nameB;
+}
+
 // Folders before files, then by name as people read it: case ignored, digits by their value.
 void sortForDisplay(std::vector<ShellItem>& items) {
     struct Keyed {
@@ -143,8 +150,7 @@ void sortForDisplay(std::vector<ShellItem>& items) {
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.item.isFolder != b.item.isFolder)
             return a.item.isFolder;
-        const int order = compareNatural(a.folded, b.folded);
-        return order != 0 ? order < 0 : a.item.item < b.item.item;
+        return namesInDisplayOrder(a.folded, a.item.item, b.folded, b.item.item);
     });
     items.clear();
     for (Keyed& entry : keyed)
@@ -152,6 +158,23 @@ void sortForDisplay(std::vector<ShellItem>& items) {
 }
 
 } // namespace
+
+void sortNamesForDisplay(QStringList& names) {
+    struct Keyed {
+        QString folded;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (QString& name : names)
+        keyed.push_back({name.toCaseFolded(), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return namesInDisplayOrder(a.folded, a.name, b.folded, b.name);
+    });
+    names.clear();
+    for (Keyed& entry : keyed)
+        names.append(std::move(entry.name));
+}
 
 ShellIconKind iconKindOf(MountKind kind) {
     switch (kind) {
