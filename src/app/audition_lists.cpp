@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -141,13 +143,14 @@ void FileList::rebuildIndex() {
 
 namespace {
 
-// A list takes drags of its own rows and of the other list's; a drop never moves rows away.
+// The data of a drag of rows between the lists: the origin of the lists, then the list's number.
+const QString rowDragFormat = QStringLiteral("application/x-cantrevo-list-rows");
+
+// A list takes drops of its own rows, of the other list's and of files; the lists start their drags
+// themselves, so that a drop never moves rows away and names the list it came from.
 void prepareListWidget(QListWidget& widget) {
     widget.setSelectionMode(QAbstractItemView::SingleSelection);
-    widget.setDragEnabled(true);
-    widget.setDragDropMode(QAbstractItemView::DragDrop);
-    widget.setDefaultDropAction(Qt::CopyAction);
-    widget.viewport()->setAcceptDrops(true);
+    widget.setDragDropMode(QAbstractItemView::DropOnly);
     // Rows of one height spare the view measuring every row of a long list.
     widget.setUniformItemSizes(true);
 }
@@ -167,7 +170,9 @@ QStringList selectedEntries(const FileList& source) {
 
 AuditionLists::AuditionLists(QListWidget& audlist, QListWidget& passedList, QObject* parent)
     : QObject(parent), audition_(audlist, texts::auditionListHeader, this),
-      passed_(passedList, texts::passedListHeader, this) {
+      passed_(passedList, texts::passedListHeader, this),
+      dragOrigin_(QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                  QByteArray::number(reinterpret_cast<quintptr>(this), 16)) {
     for (FileList* list : {&audition_, &passed_}) {
         prepareListWidget(list->widget());
         list->widget().viewport()->installEventFilter(this);
@@ -202,12 +207,23 @@ FileList* AuditionLists::listOfViewport(QObject* viewport) {
     return nullptr;
 }
 
-FileList* AuditionLists::listOfWidget(QObject* widget) {
-    if (widget == &audition_.widget())
-        return &audition_;
-    if (widget == &passed_.widget())
-        return &passed_;
-    return nullptr;
+FileList* AuditionLists::sourceOfDrag(const QMimeData& data) {
+    const QList<QByteArray> parts = data.data(rowDragFormat).split('\n');
+    if (parts.size() != 2 || parts[0] != dragOrigin_)
+        return nullptr;
+    return parts[1] == "1" ? &audition_ : (parts[1] == "0" ? &passed_ : nullptr);
+}
+
+void AuditionLists::startDrag(FileList& source) {
+    if (source.selectedRow() < 0)
+        return;
+    auto* data = new QMimeData;
+    const QByteArray id = &source == &audition_ ? "1" : "0";
+    data->setData(rowDragFormat, dragOrigin_ + '\n' + id);
+    // Owned by the list, like the drags of Qt's views; the drag deletes itself when it is over.
+    auto* drag = new QDrag(&source.widget());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
 }
 
 void AuditionLists::changed() {
@@ -224,27 +240,51 @@ bool AuditionLists::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove:
     case QEvent::Drop:
         return dropEvent(*target, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (target == &audition_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            audition_.selectedRow() >= 0) {
+        return mouseEvent(*target, *static_cast<QMouseEvent*>(event));
+    default:
+        return false;
+    }
+}
+
+bool AuditionLists::mouseEvent(FileList& list, QMouseEvent& event) {
+    const QPoint at = event.position().toPoint();
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        // A drag starts when the mouse moves far enough with the button held on a row.
+        pressedList_ = event.button() == Qt::LeftButton && list.widget().indexAt(at).isValid() ? &list : nullptr;
+        pressedAt_ = at;
+        return false;
+    case QEvent::MouseMove:
+        if (pressedList_ != &list || !(event.buttons() & Qt::LeftButton) ||
+            (at - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        pressedList_ = nullptr;
+        startDrag(list);
+        return true;
+    case QEvent::MouseButtonDblClick:
+        if (&list == &audition_ && event.button() == Qt::LeftButton && audition_.selectedRow() >= 0) {
             passed_.add(audition_.entry(audition_.selectedRow()));
             changed();
         }
         return false;
     default:
+        pressedList_ = nullptr;
         return false;
     }
 }
 
 bool AuditionLists::dropEvent(FileList& target, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
-    FileList* source = listOfWidget(drop->source());
+    FileList* source = sourceOfDrag(*drop->mimeData());
     const bool files = source == nullptr && holdsDroppedFiles(*drop->mimeData());
     if (source == nullptr && !files) {
         drop->ignore();
         return true;
     }
-    // A copy, so that the list the drag came from keeps its rows.
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (event->type() != QEvent::Drop)

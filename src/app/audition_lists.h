@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <functional>
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 class QListWidget;
 class QMimeData;
+class QMouseEvent;
 
 namespace cantrevo {
 
@@ -91,12 +94,19 @@ protected:
 
 private:
     FileList* listOfViewport(QObject* viewport);
-    FileList* listOfWidget(QObject* widget);
+    // The list a drag of rows came from, named in its data; nullptr for other drags.
+    FileList* sourceOfDrag(const QMimeData& data);
+    bool mouseEvent(FileList& list, QMouseEvent& event);
+    void startDrag(FileList& source);
     bool dropEvent(FileList& target, QEvent* event);
     void changed();
 
     FileList audition_;
     FileList passed_;
+    // Names this pair of lists in the drags it starts, so that a drop tells its own drags from others.
+    QByteArray dragOrigin_;
+    FileList* pressedList_ = nullptr;
+    QPoint pressedAt_;
 };
 
 } // namespace cantrevo
