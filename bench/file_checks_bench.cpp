@@ -59,7 +59,7 @@ void BM_CheckFilesAreValid(benchmark::State& state) {
                                         },
                                         [] {}});
     for (auto _ : state)
-        checks.checkFilesAreValid(cantrevo::ListId::Audition);
+        checks.checkFilesAreValid(cantrevo::WindowList::Audition);
     cantrevo::setMessageHook(nullptr);
     state.counters["files"] = fileCount;
     state.counters["reports"] = reports;

@@ -4,7 +4,8 @@
 // double-click and drag and drop, with file drops from the desktop landing in the Audition list.
 // Main thread only.
 
-#include <cstdint>
+#include "dialogs/main_window_access.h"
+
 #include <functional>
 
 #include <QByteArray>
@@ -19,9 +20,6 @@ class QMimeData;
 class QMouseEvent;
 
 namespace cantrevo {
-
-// The window's numbers for its lists.
-enum class ListId : std::uint8_t { Passed = 0, Audition = 1 };
 
 // One list over its widget. A hash of the texts lies beside it, kept in step with every change of
 // the widget's rows, whoever makes it, so that the unique add costs the same for any length.
@@ -73,7 +71,7 @@ public:
 
     FileList& audition() { return audition_; }
     FileList& passed() { return passed_; }
-    FileList& list(ListId id) { return id == ListId::Audition ? audition_ : passed_; }
+    FileList& list(WindowList id) { return id == WindowList::Audition ? audition_ : passed_; }
 
     bool addToAuditionList(const QString& path) { return audition_.add(path); }
     bool addToPassedList(const QString& path) { return passed_.add(path); }

@@ -36,17 +36,17 @@ QStringList findInvalidFiles(const FileList& list, const std::function<void(cons
 FileChecks::FileChecks(AuditionLists& lists, FileCheckWindow window)
     : lists_(lists), window_(std::move(window)) {}
 
-void FileChecks::RemoveMissingFiles(ListId list) {
-    if (list == ListId::Passed)
+void FileChecks::RemoveMissingFiles(WindowList list) {
+    if (list == WindowList::Passed)
         window_.showStatus(texts::checkingFiles);
     const int removed = lists_.list(list).removeIf(fileIsMissing);
-    const QString& format = list == ListId::Passed ? texts::filesRemoved : texts::auditionFilesRemoved;
+    const QString& format = list == WindowList::Passed ? texts::filesRemoved : texts::auditionFilesRemoved;
     window_.showStatus(removed > 0 ? format.arg(removed) : QString());
     window_.startStatusTimer();
 }
 
-void FileChecks::checkFilesExist(ListId list) {
-    const QString& question = list == ListId::Passed ? texts::removeDefunctPassed : texts::removeDefunctAudition;
+void FileChecks::checkFilesExist(WindowList list) {
+    const QString& question = list == WindowList::Passed ? texts::removeDefunctPassed : texts::removeDefunctAudition;
     const MessageButton answer =
         showMessage(window_.parent, MessageKind::Confirmation, question,
                     MessageButton::Yes | MessageButton::No | MessageButton::Cancel, 311);
@@ -66,7 +66,7 @@ void FileChecks::checkFilesExist(ListId list) {
     window_.checkButtons();
 }
 
-void FileChecks::checkFilesAreValid(ListId list) {
+void FileChecks::checkFilesAreValid(WindowList list) {
     FileList& entries = lists_.list(list);
     const QStringList bad = findInvalidFiles(entries, window_.load);
     if (bad.isEmpty()) {

@@ -40,12 +40,12 @@ public:
     FileChecks(AuditionLists& lists, FileCheckWindow window);
 
     // Removes the entries of missing files and reports the count in the status bar.
-    void RemoveMissingFiles(ListId list);
+    void RemoveMissingFiles(WindowList list);
     // Asks, then removes or counts the entries of missing files and reports the count.
-    void checkFilesExist(ListId list);
+    void checkFilesExist(WindowList list);
     // Loads every entry; the files that fail are offered for deletion, after which the entries of
     // files that are gone leave the list.
-    void checkFilesAreValid(ListId list);
+    void checkFilesAreValid(WindowList list);
 
 private:
     AuditionLists& lists_;

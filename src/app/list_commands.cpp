@@ -44,11 +44,11 @@ ListCommands::FileDialogHook ListCommands::setFileDialogHook(FileDialogHook hook
     return std::exchange(fileDialogHook(), std::move(hook));
 }
 
-void ListCommands::deleteEntry(ListId list) {
+void ListCommands::deleteEntry(WindowList list) {
     FileList& entries = lists_.list(list);
     if (entries.selectedRow() < 0) {
         const QString& text =
-            list == ListId::Audition ? texts::selectEntryToDeleteAudition : texts::selectEntryToDeletePassed;
+            list == WindowList::Audition ? texts::selectEntryToDeleteAudition : texts::selectEntryToDeletePassed;
         showMessage(window_.parent, MessageKind::Error, text, MessageButton::OK, 308);
     } else {
         entries.removeAt(entries.selectedRow());
@@ -56,12 +56,12 @@ void ListCommands::deleteEntry(ListId list) {
     window_.checkButtons();
 }
 
-void ListCommands::clearList(ListId list) {
+void ListCommands::clearList(WindowList list) {
     lists_.list(list).clear();
     window_.checkButtons();
 }
 
-void ListCommands::deleteSelectedFile(ListId list) {
+void ListCommands::deleteSelectedFile(WindowList list) {
     FileList& entries = lists_.list(list);
     const int row = entries.selectedRow();
     if (row < 0)
@@ -86,13 +86,13 @@ void ListCommands::swapLists() {
     window_.checkButtons();
 }
 
-void ListCommands::saveList(ListId list) {
+void ListCommands::saveList(WindowList list) {
     const FileList& entries = lists_.list(list);
     if (entries.count() == 0) {
         showMessage(window_.parent, MessageKind::Error, texts::noFileListToSave, MessageButton::OK, 307);
         return;
     }
-    const bool audition = list == ListId::Audition;
+    const bool audition = list == WindowList::Audition;
     QFileDialog dialog(window_.parent, audition ? texts::saveAuditionListTitle : texts::savePassedListTitle);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(
@@ -141,7 +141,7 @@ bool ListCommands::readInto(FileList& list, const QString& fileName, bool askToM
     return true;
 }
 
-void ListCommands::checkOpenedList(ListId list) {
+void ListCommands::checkOpenedList(WindowList list) {
     if (window_.autoCheckExist())
         window_.removeMissingFiles(list);
 }
@@ -151,7 +151,7 @@ void ListCommands::openAuditionList() {
         chooseListToOpen(texts::openAuditionListTitle, texts::auditionListFilter, QStringLiteral("ALS"));
     if (!fileName.isEmpty() && readInto(lists_.audition(), fileName, true)) {
         window_.addRecentList(fileName);
-        checkOpenedList(ListId::Audition);
+        checkOpenedList(WindowList::Audition);
     }
     window_.checkButtons();
 }
@@ -163,7 +163,7 @@ void ListCommands::openPassedList() {
         return;
     if (readInto(lists_.passed(), fileName, false)) {
         window_.addRecentList(fileName);
-        checkOpenedList(ListId::Passed);
+        checkOpenedList(WindowList::Passed);
     }
     window_.checkButtons();
 }
@@ -172,9 +172,9 @@ void ListCommands::openRecentList(const QString& fileName) {
     const ListFileKind kind = listFileKindOf(fileName);
     if (kind == ListFileKind::Unknown) {
         showMessage(window_.parent, MessageKind::Error, texts::notAListFile, MessageButton::OK, 316);
-        checkOpenedList(ListId::Audition);
+        checkOpenedList(WindowList::Audition);
     } else {
-        const ListId list = kind == ListFileKind::Audition ? ListId::Audition : ListId::Passed;
+        const WindowList list = kind == ListFileKind::Audition ? WindowList::Audition : WindowList::Passed;
         if (readInto(lists_.list(list), fileName, true))
             checkOpenedList(list);
     }

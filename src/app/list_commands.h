@@ -23,19 +23,19 @@ struct ListCommandWindow {
     std::function<void(const QString& fileName)> addRecentList;
     // The "Check Files Exist" setting: entries of missing files leave a list read from a file.
     std::function<bool()> autoCheckExist;
-    std::function<void(ListId list)> removeMissingFiles;
+    std::function<void(WindowList list)> removeMissingFiles;
 };
 
 class ListCommands {
 public:
     ListCommands(AuditionLists& lists, ListCommandWindow window);
 
-    void deleteEntry(ListId list);
-    void clearList(ListId list);
-    void deleteSelectedFile(ListId list);
+    void deleteEntry(WindowList list);
+    void clearList(WindowList list);
+    void deleteSelectedFile(WindowList list);
     // The Passed list replaces the Audition list, after a question.
     void swapLists();
-    void saveList(ListId list);
+    void saveList(WindowList list);
     void openAuditionList();
     void openPassedList();
     // A recent list file goes to the list its extension names (".ALS" or ".PLS", case counting).
@@ -53,7 +53,7 @@ private:
     // The list changes only when the file was read; false (with the error shown) when it was not.
     bool readInto(FileList& list, const QString& fileName, bool askToMerge);
     // The tail of every successful open.
-    void checkOpenedList(ListId list);
+    void checkOpenedList(WindowList list);
 
     AuditionLists& lists_;
     ListCommandWindow window_;

@@ -6,7 +6,7 @@
 #include "playback/wave_file.h"
 #include "test_files.h"
 
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 #include "../audio/wave_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ protected:
         test::writeFile(path(name), "not a wave file");
         return path(name);
     }
-    FileList& list(ListId id) { return two_.lists.list(id); }
+    FileList& list(WindowList id) { return two_.lists.list(id); }
     // Runs the invalid-files dialog as the user would: a hook sees it and works its buttons.
     void whenTheDialogShows(std::function<void(InvalidFiles&)> act) {
         InvalidFiles::setShowHook([this, act = std::move(act)](InvalidFiles& dialog) {
@@ -78,24 +78,24 @@ protected:
 
 TEST_F(FileChecksTest, RemovingMissingFilesOfThePassedListShowsCheckingFilesThenTheCount) {
     const QString kept = wave("kept.wav");
-    list(ListId::Passed).replace({path("gone1.wav"), kept, path("gone2.wav"), path("gone3.wav")});
-    checks().RemoveMissingFiles(ListId::Passed);
+    list(WindowList::Passed).replace({path("gone1.wav"), kept, path("gone2.wav"), path("gone3.wav")});
+    checks().RemoveMissingFiles(WindowList::Passed);
     EXPECT_EQ(TwoLists::entries(*two_.passedList), QStringList{kept});
     EXPECT_EQ(status_, (QStringList{"Checking Files", "3 File(s) removed"}));
     EXPECT_EQ(timerStarts_, 1);
 }
 
 TEST_F(FileChecksTest, RemovingMissingFilesOfTheAuditionListShowsOnlyTheCount) {
-    list(ListId::Audition).replace({path("gone1.wav"), path("gone2.wav"), path("gone3.wav")});
-    checks().RemoveMissingFiles(ListId::Audition);
+    list(WindowList::Audition).replace({path("gone1.wav"), path("gone2.wav"), path("gone3.wav")});
+    checks().RemoveMissingFiles(WindowList::Audition);
     EXPECT_EQ(two_.audlist->count(), 0);
     EXPECT_EQ(status_, QStringList{"3 File(s) Removed"});
     EXPECT_EQ(timerStarts_, 1);
 }
 
 TEST_F(FileChecksTest, RemovingNothingLeavesTheCountEmpty) {
-    list(ListId::Audition).replace({wave("a.wav")});
-    checks().RemoveMissingFiles(ListId::Audition);
+    list(WindowList::Audition).replace({wave("a.wav")});
+    checks().RemoveMissingFiles(WindowList::Audition);
     EXPECT_EQ(status_, QStringList{""});
     EXPECT_EQ(two_.audlist->count(), 1);
 }
@@ -103,14 +103,14 @@ TEST_F(FileChecksTest, RemovingNothingLeavesTheCountEmpty) {
 TEST_F(FileChecksTest, FoldersAndEmptyEntriesCountAsMissing) {
     test::makeFolder(path("folder.wav"));
     const QString kept = junk("notes.txt");
-    list(ListId::Audition).replace({path("folder.wav"), "", kept});
-    checks().RemoveMissingFiles(ListId::Audition);
+    list(WindowList::Audition).replace({path("folder.wav"), "", kept});
+    checks().RemoveMissingFiles(WindowList::Audition);
     EXPECT_EQ(TwoLists::entries(*two_.audlist), QStringList{kept});
 }
 
 struct ExistCase {
     const char* name;
-    ListId list;
+    WindowList list;
     MessageButton answer;
     const char* question;
     bool removes;
@@ -152,29 +152,29 @@ TEST_P(CheckFilesExist, AsksThenRemovesOrCountsTheMissingFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, CheckFilesExist,
     ::testing::Values(
-        ExistCase{"PassedYesRemoves", ListId::Passed, MessageButton::Yes, "Remove Defunct Entries from list ?", true,
+        ExistCase{"PassedYesRemoves", WindowList::Passed, MessageButton::Yes, "Remove Defunct Entries from list ?", true,
                   "2 File(s) removed", 0},
-        ExistCase{"AuditionYesRemoves", ListId::Audition, MessageButton::Yes, "Remove Defunct entries from list ?",
+        ExistCase{"AuditionYesRemoves", WindowList::Audition, MessageButton::Yes, "Remove Defunct entries from list ?",
                   true, "2 File(s) removed", 0},
-        ExistCase{"NoCountsAndKeepsTheList", ListId::Audition, MessageButton::No,
+        ExistCase{"NoCountsAndKeepsTheList", WindowList::Audition, MessageButton::No,
                   "Remove Defunct entries from list ?", false, "2 File(s) not Found", 312},
-        ExistCase{"CancelDoesNothing", ListId::Passed, MessageButton::Cancel, "Remove Defunct Entries from list ?",
+        ExistCase{"CancelDoesNothing", WindowList::Passed, MessageButton::Cancel, "Remove Defunct Entries from list ?",
                   false, "", 0},
-        ExistCase{"ClosingTheQuestionDoesNothing", ListId::Audition, MessageButton::None,
+        ExistCase{"ClosingTheQuestionDoesNothing", WindowList::Audition, MessageButton::None,
                   "Remove Defunct entries from list ?", false, "", 0}),
     CaseName());
 
 TEST_F(FileChecksTest, CheckFilesExistReportsACountOfZeroLikeAnyOther) {
-    list(ListId::Passed).replace({wave("a.wav")});
+    list(WindowList::Passed).replace({wave("a.wav")});
     messages_.answer(MessageButton::Yes);
-    checks().checkFilesExist(ListId::Passed);
+    checks().checkFilesExist(WindowList::Passed);
     EXPECT_EQ(messages_.texts().last(), QStringLiteral("0 File(s) removed"));
 }
 
 TEST_F(FileChecksTest, ValidFilesAreReportedWithoutTheDialog) {
-    list(ListId::Audition).replace({wave("a.wav"), wave("b.wav")});
+    list(WindowList::Audition).replace({wave("a.wav"), wave("b.wav")});
     whenTheDialogShows([](InvalidFiles&) {});
-    checks().checkFilesAreValid(ListId::Audition);
+    checks().checkFilesAreValid(WindowList::Audition);
     EXPECT_EQ(dialogs_, 0);
     ASSERT_EQ(messages_.asked.size(), 1U);
     EXPECT_EQ(messages_.asked[0].text, QStringLiteral("All Files appear to be Valid"));
@@ -187,9 +187,9 @@ TEST_F(FileChecksTest, FilesThatFailToLoadAreListedLastEntryFirst) {
     const QString bad1 = junk("bad1.wav");
     const QString bad2 = path("missing.wav");
     const QString bad3 = junk("bad3.wav");
-    list(ListId::Passed).replace({bad1, wave("good.wav"), bad2, bad3});
+    list(WindowList::Passed).replace({bad1, wave("good.wav"), bad2, bad3});
     whenTheDialogShows([](InvalidFiles& dialog) { QTest::mouseClick(dialog.bbOK(), Qt::LeftButton); });
-    checks().checkFilesAreValid(ListId::Passed);
+    checks().checkFilesAreValid(WindowList::Passed);
     EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(shownPaths_, (QStringList{bad3, bad2, bad1}));
 }
@@ -197,9 +197,9 @@ TEST_F(FileChecksTest, FilesThatFailToLoadAreListedLastEntryFirst) {
 TEST_F(FileChecksTest, ClosingTheDialogKeepsBadFilesThatWereNotDeletedAndDropsMissingOnes) {
     const QString bad = junk("bad.wav");
     const QString good = wave("good.wav");
-    list(ListId::Audition).replace({bad, good, path("missing.wav")});
+    list(WindowList::Audition).replace({bad, good, path("missing.wav")});
     whenTheDialogShows([](InvalidFiles& dialog) { QTest::mouseClick(dialog.bbCancel(), Qt::LeftButton); });
-    checks().checkFilesAreValid(ListId::Audition);
+    checks().checkFilesAreValid(WindowList::Audition);
     EXPECT_EQ(TwoLists::entries(*two_.audlist), (QStringList{bad, good}));
     EXPECT_EQ(checks_, 1);
 }
@@ -208,14 +208,14 @@ TEST_F(FileChecksTest, DeleteAllThenOkRemovesTheBadFilesFromDiskAndList) {
     const QString bad1 = junk("bad1.wav");
     const QString good = wave("good.wav");
     const QString bad2 = junk("bad2.wav");
-    list(ListId::Audition).replace({bad1, good, bad2});
+    list(WindowList::Audition).replace({bad1, good, bad2});
     whenTheDialogShows([](InvalidFiles& dialog) {
         QTest::mouseClick(dialog.bbDeleteAll(), Qt::LeftButton);
         EXPECT_EQ(dialog.lbKfiles()->count(), 0);
         EXPECT_TRUE(dialog.isVisible());
         QTest::mouseClick(dialog.bbOK(), Qt::LeftButton);
     });
-    checks().checkFilesAreValid(ListId::Audition);
+    checks().checkFilesAreValid(WindowList::Audition);
     EXPECT_FALSE(QFile::exists(bad1));
     EXPECT_FALSE(QFile::exists(bad2));
     EXPECT_TRUE(QFile::exists(good));
@@ -227,7 +227,7 @@ TEST_F(FileChecksTest, DeleteAllThenOkRemovesTheBadFilesFromDiskAndList) {
 TEST_F(FileChecksTest, DeleteAllKeepsAndReportsTheFilesItCouldNotDelete) {
     const QString stuck = junk("ro/stuck.wav");
     const QString bad = junk("bad.wav");
-    list(ListId::Audition).replace({stuck, bad});
+    list(WindowList::Audition).replace({stuck, bad});
     test::setPermissions(path("ro"), 0555);
     QStringList left;
     whenTheDialogShows([&](InvalidFiles& dialog) {
@@ -236,7 +236,7 @@ TEST_F(FileChecksTest, DeleteAllKeepsAndReportsTheFilesItCouldNotDelete) {
         left = dialog.paths();
         QTest::mouseClick(dialog.bbOK(), Qt::LeftButton);
     });
-    checks().checkFilesAreValid(ListId::Audition);
+    checks().checkFilesAreValid(WindowList::Audition);
     test::setPermissions(path("ro"), 0755);
 
     EXPECT_EQ(left, QStringList{stuck});
@@ -252,7 +252,7 @@ TEST_F(FileChecksTest, DeleteAllKeepsAndReportsTheFilesItCouldNotDelete) {
 TEST_F(FileChecksTest, DeleteAllCountsSeveralFilesItCouldNotDelete) {
     const QString stuck1 = junk("ro/stuck1.wav");
     const QString stuck2 = junk("ro/stuck2.wav");
-    list(ListId::Passed).replace({stuck1, stuck2});
+    list(WindowList::Passed).replace({stuck1, stuck2});
     test::setPermissions(path("ro"), 0555);
     whenTheDialogShows([](InvalidFiles& dialog) {
         const test::PermissionChecks permissions;
@@ -260,7 +260,7 @@ TEST_F(FileChecksTest, DeleteAllCountsSeveralFilesItCouldNotDelete) {
         EXPECT_EQ(dialog.lbKfiles()->count(), 2);
         QTest::mouseClick(dialog.bbOK(), Qt::LeftButton);
     });
-    checks().checkFilesAreValid(ListId::Passed);
+    checks().checkFilesAreValid(WindowList::Passed);
     test::setPermissions(path("ro"), 0755);
     EXPECT_EQ(messages_.texts(), QStringList{"Could Not Delete 2 Files"});
     EXPECT_EQ(two_.passedList->count(), 2);

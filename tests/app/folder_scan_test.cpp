@@ -2,7 +2,7 @@
 #include "list_widgets.h"
 #include "test_files.h"
 
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 
 #include <gtest/gtest.h>
 

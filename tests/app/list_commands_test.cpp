@@ -4,7 +4,7 @@
 #include "permission_checks.h"
 #include "test_files.h"
 
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
     }
     // The file the next file dialog is confirmed with.
     void choose(const QString& fileName) { chosen_.push_back(fileName); }
-    FileList& list(ListId id) { return two_.lists.list(id); }
+    FileList& list(WindowList id) { return two_.lists.list(id); }
 
     QTemporaryDir folder_;
     TwoLists two_;
@@ -64,19 +64,19 @@ protected:
     std::vector<DialogSetUp> dialogs_;
     std::deque<QString> chosen_;
     QStringList recent_;
-    QList<ListId> missingChecks_;
+    QList<WindowList> missingChecks_;
     bool autoCheckExist_ = false;
     int checks_ = 0;
     ListCommands commands_{two_.lists,
                            {nullptr, [this] { ++checks_; },
                             [this](const QString& name) { recent_.append(name); },
                             [this] { return autoCheckExist_; },
-                            [this](ListId id) { missingChecks_.append(id); }}};
+                            [this](WindowList id) { missingChecks_.append(id); }}};
     ListCommands::FileDialogHook previousHook_;
 };
 
 TEST_F(ListCommandsTest, SavingAnEmptyListSaysSoAndOpensNoDialog) {
-    commands_.saveList(ListId::Passed);
+    commands_.saveList(WindowList::Passed);
     ASSERT_EQ(messages_.asked.size(), 1U);
     EXPECT_EQ(messages_.asked[0].text, QStringLiteral("No Filelist to Save"));
     EXPECT_EQ(messages_.asked[0].kind, MessageKind::Error);
@@ -86,7 +86,7 @@ TEST_F(ListCommandsTest, SavingAnEmptyListSaysSoAndOpensNoDialog) {
 
 struct SaveCase {
     const char* name;
-    ListId list;
+    WindowList list;
     const char* title;
     const char* filter;
     const char* suffix;
@@ -111,15 +111,15 @@ TEST_P(SaveList, AsksForTheFileAndWritesEveryEntryWithCrLf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, SaveList,
-                         ::testing::Values(SaveCase{"Audition", ListId::Audition, "Save Audition List",
+                         ::testing::Values(SaveCase{"Audition", WindowList::Audition, "Save Audition List",
                                                     "Audition List Files (*.ALS)", "ALS"},
-                                           SaveCase{"Passed", ListId::Passed, "Save Passed List",
+                                           SaveCase{"Passed", WindowList::Passed, "Save Passed List",
                                                     "Passed List Files (*.PLS)", "PLS"}),
                          CaseName());
 
 TEST_F(ListCommandsTest, SaveCancelledWritesNothing) {
-    list(ListId::Audition).replace({"/a.wav"});
-    commands_.saveList(ListId::Audition);
+    list(WindowList::Audition).replace({"/a.wav"});
+    commands_.saveList(WindowList::Audition);
     EXPECT_EQ(dialogs_.size(), 1U);
     EXPECT_TRUE(recent_.isEmpty());
     EXPECT_TRUE(QDir(folder_.path()).isEmpty());
@@ -128,11 +128,11 @@ TEST_F(ListCommandsTest, SaveCancelledWritesNothing) {
 TEST_F(ListCommandsTest, SaveThatCannotCreateTheFileShowsTheErrorAndKeepsTheOldFile) {
     const QString target = listFile("ro/list.ALS", "/old.wav\r\n");
     test::setPermissions(path("ro"), 0555);
-    list(ListId::Audition).replace({"/new.wav"});
+    list(WindowList::Audition).replace({"/new.wav"});
     choose(target);
     {
         const test::PermissionChecks permissions;
-        commands_.saveList(ListId::Audition);
+        commands_.saveList(WindowList::Audition);
     }
     test::setPermissions(path("ro"), 0755);
     EXPECT_EQ(messages_.texts(), QStringList{"Cannot create file " + target});
@@ -153,8 +153,8 @@ TEST_F(ListCommandsTest, SaveThroughTheDialogAddsTheExtensionToANameTypedWithout
         QTest::keyClick(name, Qt::Key_Return);
         return dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     });
-    list(ListId::Passed).replace({"/a.wav"});
-    commands_.saveList(ListId::Passed);
+    list(WindowList::Passed).replace({"/a.wav"});
+    commands_.saveList(WindowList::Passed);
     EXPECT_EQ(recent_, QStringList{path("mine.PLS")});
     EXPECT_EQ(test::readFile(path("mine.PLS")), QByteArray("/a.wav\r\n"));
 }
@@ -184,7 +184,7 @@ struct MergeCase {
 class OpenIntoAFullList : public ListCommandsTest, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(OpenIntoAFullList, MergesOrReplacesAsTheUserAnswers) {
-    list(ListId::Audition).replace({"/old.wav", "/a.wav"});
+    list(WindowList::Audition).replace({"/old.wav", "/a.wav"});
     choose(listFile("set.ALS", "/a.wav\r\n/new.wav\r\n/new.wav\r\n"));
     messages_.answer(GetParam().answer);
     commands_.openAuditionList();
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(ListCommandsTest, ReplaceThatCannotReadTheFileKeepsTheListAndShowsTheError) {
-    list(ListId::Audition).replace({"/old.wav"});
+    list(WindowList::Audition).replace({"/old.wav"});
     choose(path("missing.ALS"));
     messages_.answer(MessageButton::No);
     autoCheckExist_ = true;
@@ -227,7 +227,7 @@ TEST_F(ListCommandsTest, OpenDialogKeepsTheLastFileOpened) {
 }
 
 TEST_F(ListCommandsTest, OpenCancelledChangesNothing) {
-    list(ListId::Audition).replace({"/a.wav"});
+    list(WindowList::Audition).replace({"/a.wav"});
     commands_.openAuditionList();
     EXPECT_EQ(two_.audlist->count(), 1);
     EXPECT_TRUE(messages_.asked.empty());
@@ -239,15 +239,15 @@ TEST_F(ListCommandsTest, OpenedListLosesMissingFilesWhenTheSettingSaysSo) {
     for (const bool setting : {false, true}) {
         autoCheckExist_ = setting;
         missingChecks_.clear();
-        list(ListId::Audition).clear();
+        list(WindowList::Audition).clear();
         choose(listFile("set.ALS", "/a.wav\r\n"));
         commands_.openAuditionList();
-        EXPECT_EQ(missingChecks_, setting ? QList<ListId>{ListId::Audition} : QList<ListId>{});
+        EXPECT_EQ(missingChecks_, setting ? QList<WindowList>{WindowList::Audition} : QList<WindowList>{});
     }
 }
 
 TEST_F(ListCommandsTest, OpeningAPassedListAlwaysReplacesItWithoutAsking) {
-    list(ListId::Passed).replace({"/old.wav"});
+    list(WindowList::Passed).replace({"/old.wav"});
     autoCheckExist_ = true;
     const QString file = listFile("kept.PLS", "/p.wav\r\n/p.wav\r\n");
     choose(file);
@@ -255,7 +255,7 @@ TEST_F(ListCommandsTest, OpeningAPassedListAlwaysReplacesItWithoutAsking) {
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(TwoLists::entries(*two_.passedList), (QStringList{"/p.wav", "/p.wav"}));
     EXPECT_EQ(recent_, QStringList{file});
-    EXPECT_EQ(missingChecks_, QList<ListId>{ListId::Passed});
+    EXPECT_EQ(missingChecks_, QList<WindowList>{WindowList::Passed});
     ASSERT_EQ(dialogs_.size(), 1U);
     EXPECT_EQ(dialogs_[0].title, QStringLiteral("Open Passed List"));
     EXPECT_EQ(dialogs_[0].filters, (QStringList{"Passed List Files (*.PLS)", "All Files (*)"}));
@@ -263,7 +263,7 @@ TEST_F(ListCommandsTest, OpeningAPassedListAlwaysReplacesItWithoutAsking) {
 }
 
 TEST_F(ListCommandsTest, RecentAuditionListIsMergedAfterTheQuestionAndNotAddedAgain) {
-    list(ListId::Audition).replace({"/old.wav"});
+    list(WindowList::Audition).replace({"/old.wav"});
     const QString file = listFile("set.ALS", "/old.wav\r\n/new.wav\r\n");
     messages_.answer(MessageButton::Yes);
     commands_.openRecentList(file);
@@ -278,11 +278,11 @@ TEST_F(ListCommandsTest, RecentPassedListGoesIntoAnEmptyPassedListAsItIs) {
     commands_.openRecentList(listFile("kept.PLS", "/p.wav\r\n/p.wav\r\n"));
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(TwoLists::entries(*two_.passedList), (QStringList{"/p.wav", "/p.wav"}));
-    EXPECT_EQ(missingChecks_, QList<ListId>{ListId::Passed});
+    EXPECT_EQ(missingChecks_, QList<WindowList>{WindowList::Passed});
 }
 
 TEST_F(ListCommandsTest, RecentPassedListReplacesAFullPassedListWhenTheUserSaysNo) {
-    list(ListId::Passed).replace({"/old.wav"});
+    list(WindowList::Passed).replace({"/old.wav"});
     messages_.answer(MessageButton::No);
     commands_.openRecentList(listFile("kept.PLS", "/p.wav\r\n"));
     EXPECT_EQ(TwoLists::entries(*two_.passedList), QStringList{"/p.wav"});
@@ -297,7 +297,7 @@ TEST_F(ListCommandsTest, RecentListWithALowerCaseExtensionIsRefusedAndTheAuditio
     EXPECT_EQ(messages_.asked[0].kind, MessageKind::Error);
     EXPECT_EQ(messages_.asked[0].helpContext, 316);
     EXPECT_EQ(two_.audlist->count(), 0);
-    EXPECT_EQ(missingChecks_, QList<ListId>{ListId::Audition});
+    EXPECT_EQ(missingChecks_, QList<WindowList>{WindowList::Audition});
     EXPECT_EQ(checks_, 1);
 
     choose(file);
@@ -307,7 +307,7 @@ TEST_F(ListCommandsTest, RecentListWithALowerCaseExtensionIsRefusedAndTheAuditio
 
 struct DeleteEntryCase {
     const char* name;
-    ListId list;
+    WindowList list;
     const char* message;
 };
 
@@ -334,25 +334,25 @@ TEST_P(DeleteEntry, RemovesTheSelectedEntryAndLeavesItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, DeleteEntry,
-                         ::testing::Values(DeleteEntryCase{"Audition", ListId::Audition,
+                         ::testing::Values(DeleteEntryCase{"Audition", WindowList::Audition,
                                                            "Select the entry to Delete\nfrom the Audition List"},
-                                           DeleteEntryCase{"Passed", ListId::Passed,
+                                           DeleteEntryCase{"Passed", WindowList::Passed,
                                                            "Select the entry to Delete\nin the Passed List"}),
                          CaseName());
 
 TEST_F(ListCommandsTest, DeleteSelectedFileWithoutASelectionDoesNothing) {
-    list(ListId::Audition).replace({listFile("a.wav", "x")});
-    commands_.deleteSelectedFile(ListId::Audition);
+    list(WindowList::Audition).replace({listFile("a.wav", "x")});
+    commands_.deleteSelectedFile(WindowList::Audition);
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(two_.audlist->count(), 1);
 }
 
 TEST_F(ListCommandsTest, DeleteSelectedFileAnsweredNoKeepsFileAndEntry) {
     const QString file = listFile("a.wav", "x");
-    list(ListId::Passed).replace({file});
+    list(WindowList::Passed).replace({file});
     two_.passedList->setCurrentRow(0);
     messages_.answer(MessageButton::No);
-    commands_.deleteSelectedFile(ListId::Passed);
+    commands_.deleteSelectedFile(WindowList::Passed);
     ASSERT_EQ(messages_.asked.size(), 1U);
     EXPECT_EQ(messages_.asked[0].text, QStringLiteral("Delete The Selected File ?"));
     EXPECT_EQ(messages_.asked[0].buttons, MessageButton::Yes | MessageButton::No);
@@ -363,10 +363,10 @@ TEST_F(ListCommandsTest, DeleteSelectedFileAnsweredNoKeepsFileAndEntry) {
 
 TEST_F(ListCommandsTest, DeleteSelectedFileOfTheLastEntryDeletesBothAndTheCountShowsZero) {
     const QString file = listFile("a.wav", "x");
-    list(ListId::Audition).replace({file});
+    list(WindowList::Audition).replace({file});
     two_.audlist->setCurrentRow(0);
     messages_.answer(MessageButton::Yes);
-    commands_.deleteSelectedFile(ListId::Audition);
+    commands_.deleteSelectedFile(WindowList::Audition);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(two_.audlist->count(), 0);
     EXPECT_EQ(two_.lists.audition().headerText(), QStringLiteral("Audition List (0 Files)"));
@@ -376,12 +376,12 @@ TEST_F(ListCommandsTest, DeleteSelectedFileOfTheLastEntryDeletesBothAndTheCountS
 TEST_F(ListCommandsTest, DeleteSelectedFileThatFailsSaysSoAndKeepsTheEntry) {
     const QString file = listFile("ro/a.wav", "x");
     test::setPermissions(path("ro"), 0555);
-    list(ListId::Audition).replace({file});
+    list(WindowList::Audition).replace({file});
     two_.audlist->setCurrentRow(0);
     messages_.answer(MessageButton::Yes);
     {
         const test::PermissionChecks permissions;
-        commands_.deleteSelectedFile(ListId::Audition);
+        commands_.deleteSelectedFile(WindowList::Audition);
     }
     test::setPermissions(path("ro"), 0755);
     EXPECT_TRUE(QFile::exists(file));
@@ -393,15 +393,15 @@ TEST_F(ListCommandsTest, DeleteSelectedFileThatFailsSaysSoAndKeepsTheEntry) {
 }
 
 TEST_F(ListCommandsTest, SwapWithAnEmptyPassedListAsksNothing) {
-    list(ListId::Audition).replace({"/a.wav"});
+    list(WindowList::Audition).replace({"/a.wav"});
     commands_.swapLists();
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(two_.audlist->count(), 1);
 }
 
 TEST_F(ListCommandsTest, SwapHappensOnlyWhenTheUserSaysYes) {
-    list(ListId::Audition).replace({"/a.wav"});
-    list(ListId::Passed).replace({"/p.wav"});
+    list(WindowList::Audition).replace({"/a.wav"});
+    list(WindowList::Passed).replace({"/p.wav"});
     messages_.answer(MessageButton::No);
     commands_.swapLists();
     EXPECT_EQ(TwoLists::entries(*two_.audlist), QStringList{"/a.wav"});
@@ -418,8 +418,8 @@ TEST_F(ListCommandsTest, SwapHappensOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(ListCommandsTest, ClearEmptiesTheListWithoutAsking) {
-    list(ListId::Passed).replace({"/a.wav", "/b.wav"});
-    commands_.clearList(ListId::Passed);
+    list(WindowList::Passed).replace({"/a.wav", "/b.wav"});
+    commands_.clearList(WindowList::Passed);
     EXPECT_EQ(two_.passedList->count(), 0);
     EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(checks_, 1);

@@ -2,7 +2,7 @@
 #include "components/file_helpers.h"
 #include "test_files.h"
 
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

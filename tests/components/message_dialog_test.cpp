@@ -1,7 +1,7 @@
 #include "components/message_dialog.h"
 #include "test_files.h"
 
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 
 #include <gtest/gtest.h>
 
