@@ -6,11 +6,11 @@
 #include "audio/wave_io.h"
 #include "components/message_dialog.h"
 #include "playback/wave_file.h"
+#include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include <QFile>
 #include <QListWidget>
@@ -20,24 +20,14 @@ namespace {
 
 constexpr int fileCount = 10000;
 
-// A 44-byte header and 4 frames of 16-bit mono silence at 8000 Hz.
-const unsigned char tinyWave[] = {'R', 'I', 'F', 'F', 44,  0,   0,   0,   'W',  'A',  'V', 'E', 'f',  'm', 't', ' ',
-                                  16,  0,   0,   0,   1,   0,   1,   0,   0x40, 0x1F, 0,   0,   0x80, 0x3E, 0,  0,
-                                  2,   0,   16,  0,   'd', 'a', 't', 'a', 8,    0,    0,   0,   0,    0,   0,   0,
-                                  0,   0,   0,   0};
-
 const QStringList& files() {
     static QTemporaryDir dir;
     static QStringList paths;
     if (paths.isEmpty()) {
-        for (int i = 0; i < fileCount; ++i) {
-            const QString path = dir.path() + QStringLiteral("/take%1.wav").arg(i);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0 || ::write(fd, tinyWave, sizeof tinyWave) != static_cast<ssize_t>(sizeof tinyWave))
-                return paths;
-            ::close(fd);
-            paths.append(path);
-        }
+        QStringList names;
+        for (int i = 0; i < fileCount; ++i)
+            names.append(QStringLiteral("take%1.wav").arg(i));
+        paths = cantrevo::bench::writeSmallWaves(dir.path(), names);
     }
     return paths;
 }
@@ -53,11 +43,10 @@ void BM_CheckFilesAreValid(benchmark::State& state) {
         ++reports;
         return cantrevo::MessageButton::OK;
     });
-    cantrevo::FileChecks checks(lists, {nullptr, [](const QString&) {}, [] {},
-                                        [&](const QString& path) {
-                                            player.LoadFromFile(QFile::encodeName(path).toStdString());
-                                        },
-                                        [] {}});
+    cantrevo::FileChecks checks(
+        lists,
+        {nullptr, [](const QString&) {}, [] {},
+         [&](const QString& path) { player.LoadFromFile(QFile::encodeName(path).toStdString()); }, [] {}});
     for (auto _ : state)
         checks.checkFilesAreValid(cantrevo::WindowList::Audition);
     cantrevo::setMessageHook(nullptr);

@@ -3,38 +3,27 @@
 // folders are made in a temporary folder and removed.
 #include "app/audition_lists.h"
 #include "app/folder_scan.h"
+#include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QListWidget>
 #include <QTemporaryDir>
 
 namespace {
 
-// A 44-byte header and 4 frames of silence, as a real folder holds WAVE files.
-const unsigned char tinyWave[] = {'R', 'I', 'F', 'F', 44, 0,   0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                  16,  0,   0,   0,   1,  0,   1,   0,   0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0,
-                                  2,   0,   16,  0,   'd', 'a', 't', 'a', 8,  0,   0,   0,   0,   0,   0,   0,
-                                  0,   0,   0,   0};
-
 QString makeFolder(const QTemporaryDir& root, int files) {
     const QString folder = root.path() + QStringLiteral("/folder%1").arg(files);
-    const std::string native = folder.toStdString();
-    if (::mkdir(native.c_str(), 0755) != 0)
+    if (::mkdir(folder.toStdString().c_str(), 0755) != 0)
         return {};
-    for (int i = 0; i < files; ++i) {
-        const std::string file = native + "/Take " + std::to_string(i) + (i % 2 == 0 ? ".wav" : ".WAV");
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, tinyWave, sizeof tinyWave) != static_cast<ssize_t>(sizeof tinyWave))
-            return {};
-        ::close(fd);
-    }
-    return folder;
+    QStringList names;
+    for (int i = 0; i < files; ++i)
+        names.append(QStringLiteral("Take %1.%2").arg(i).arg(i % 2 == 0 ? "wav" : "WAV"));
+    return cantrevo::bench::writeSmallWaves(folder, names).size() == files ? folder : QString();
 }
 
 QTemporaryDir& root() {
