@@ -255,7 +255,8 @@ bool AuditionLists::mouseEvent(FileList& list, QMouseEvent& event) {
     switch (event.type()) {
     case QEvent::MouseButtonPress:
         // A drag starts when the mouse moves far enough with the button held on a row.
-        pressedList_ = event.button() == Qt::LeftButton && list.widget().indexAt(at).isValid() ? &list : nullptr;
+        pressedList_ =
+            event.button() == Qt::LeftButton && list.widget().indexAt(at).isValid() ? &list : nullptr;
         pressedAt_ = at;
         return false;
     case QEvent::MouseMove:

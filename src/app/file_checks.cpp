@@ -46,14 +46,16 @@ void FileChecks::RemoveMissingFiles(WindowList list) {
 }
 
 void FileChecks::checkFilesExist(WindowList list) {
-    const QString& question = list == WindowList::Passed ? texts::removeDefunctPassed : texts::removeDefunctAudition;
+    const QString& question =
+        list == WindowList::Passed ? texts::removeDefunctPassed : texts::removeDefunctAudition;
     const MessageButton answer =
         showMessage(window_.parent, MessageKind::Confirmation, question,
                     MessageButton::Yes | MessageButton::No | MessageButton::Cancel, 311);
     FileList& entries = lists_.list(list);
     if (answer == MessageButton::Yes) {
         const int removed = entries.removeIf(fileIsMissing);
-        showMessage(window_.parent, MessageKind::Information, texts::filesRemoved.arg(removed), MessageButton::OK);
+        showMessage(window_.parent, MessageKind::Information, texts::filesRemoved.arg(removed),
+                    MessageButton::OK);
     } else if (answer == MessageButton::No) {
         int missing = 0;
         for (int row = entries.count() - 1; row >= 0; --row)

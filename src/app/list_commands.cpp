@@ -31,8 +31,8 @@ void showError(QWidget* parent, const std::exception& error) {
 
 // Asks whether the file is merged into the list; closing the question merges, as Yes does.
 bool userWantsMerge(QWidget* parent) {
-    return showMessage(parent, MessageKind::Confirmation, texts::mergeList, MessageButton::Yes | MessageButton::No,
-                       310, MessageButton::Yes) != MessageButton::No;
+    return showMessage(parent, MessageKind::Confirmation, texts::mergeList,
+                       MessageButton::Yes | MessageButton::No, 310, MessageButton::Yes) != MessageButton::No;
 }
 
 } // namespace
@@ -47,8 +47,8 @@ ListCommands::FileDialogHook ListCommands::setFileDialogHook(FileDialogHook hook
 void ListCommands::deleteEntry(WindowList list) {
     FileList& entries = lists_.list(list);
     if (entries.selectedRow() < 0) {
-        const QString& text =
-            list == WindowList::Audition ? texts::selectEntryToDeleteAudition : texts::selectEntryToDeletePassed;
+        const QString& text = list == WindowList::Audition ? texts::selectEntryToDeleteAudition
+                                                           : texts::selectEntryToDeletePassed;
         showMessage(window_.parent, MessageKind::Error, text, MessageButton::OK, 308);
     } else {
         entries.removeAt(entries.selectedRow());

@@ -40,7 +40,8 @@ QStringList readListFile(const QString& fileName) {
         throw EFOpenError(texts::cannotOpenFile.arg(fileName));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFReadError(QStringLiteral("%1 (%2)").arg(texts::cannotReadFile.arg(fileName), file.errorString()));
+        throw EFReadError(
+            QStringLiteral("%1 (%2)").arg(texts::cannotReadFile.arg(fileName), file.errorString()));
     return parseListText(bytes);
 }
 
@@ -51,7 +52,8 @@ void writeListFile(const QString& fileName, const QStringList& entries) {
     const QByteArray bytes = listFileBytes(entries);
     // commit() flushes what is still buffered; a failed write leaves the old file as it was.
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFWriteError(QStringLiteral("%1 (%2)").arg(texts::cannotWriteFile.arg(fileName), file.errorString()));
+        throw EFWriteError(
+            QStringLiteral("%1 (%2)").arg(texts::cannotWriteFile.arg(fileName), file.errorString()));
 }
 
 ListFileKind listFileKindOf(const QString& fileName) {

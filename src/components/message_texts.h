@@ -15,8 +15,10 @@ inline const QString cannotWriteFile = QStringLiteral("Cannot write file %1");
 // The two lists
 inline const QString auditionListHeader = QStringLiteral("Audition List (%1 Files)");
 inline const QString passedListHeader = QStringLiteral("Passed List (%1 Files)");
-inline const QString selectEntryToDeleteAudition = QStringLiteral("Select the entry to Delete\nfrom the Audition List");
-inline const QString selectEntryToDeletePassed = QStringLiteral("Select the entry to Delete\nin the Passed List");
+inline const QString selectEntryToDeleteAudition =
+    QStringLiteral("Select the entry to Delete\nfrom the Audition List");
+inline const QString selectEntryToDeletePassed =
+    QStringLiteral("Select the entry to Delete\nin the Passed List");
 inline const QString deleteSelectedFile = QStringLiteral("Delete The Selected File ?");
 inline const QString fileDeleteFailed = QStringLiteral("File Delete Failed\nWrite Protected ?");
 inline const QString swapLists =
@@ -24,7 +26,8 @@ inline const QString swapLists =
 
 // List files
 inline const QString noFileListToSave = QStringLiteral("No Filelist to Save");
-inline const QString mergeList = QStringLiteral("    Merge list into Current\n(NO will delete the Current List)");
+inline const QString mergeList =
+    QStringLiteral("    Merge list into Current\n(NO will delete the Current List)");
 inline const QString notAListFile = QStringLiteral("File is not an Audition or Passed List");
 inline const QString saveAuditionListTitle = QStringLiteral("Save Audition List");
 inline const QString savePassedListTitle = QStringLiteral("Save Passed List");

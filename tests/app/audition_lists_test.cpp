@@ -1,8 +1,7 @@
+#include "../named_cases.h"
 #include "app/audition_lists.h"
 #include "list_widgets.h"
 #include "test_files.h"
-
-#include "../named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +124,8 @@ TEST(ListRemoveIf, RemovesEveryMatchKeepsTheOrderAndTheSelectedSurvivor) {
     TwoLists two;
     two.lists.audition().replace({"/x1", "/keep1", "/x2", "/x3", "/keep2", "/x4"});
     two.audlist->setCurrentRow(4);
-    const int removed =
-        two.lists.audition().removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("/x")); });
+    const int removed = two.lists.audition().removeIf(
+        [](const QString& entry) { return entry.startsWith(QLatin1String("/x")); });
     EXPECT_EQ(removed, 4);
     EXPECT_EQ(TwoLists::entries(*two.audlist), (QStringList{"/keep1", "/keep2"}));
     EXPECT_EQ(two.lists.audition().selectedRow(), 1);
@@ -246,10 +245,10 @@ TEST_F(ListMoves, DroppingAListOnItselfChangesNoList) {
 }
 
 TEST_F(ListMoves, FilesDroppedFromTheDesktopJoinTheAuditionListWhicheverListTheyLandOn) {
-    dropFiles(*two_.passedList->viewport(),
-              {QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt")),
-               QUrl::fromLocalFile(QStringLiteral("/home/me/Sounds")),
-               QUrl::fromLocalFile(QStringLiteral("/home/me/a:b\\c.wav")), QUrl(QStringLiteral("https://x/y.wav"))});
+    dropFiles(*two_.passedList->viewport(), {QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt")),
+                                             QUrl::fromLocalFile(QStringLiteral("/home/me/Sounds")),
+                                             QUrl::fromLocalFile(QStringLiteral("/home/me/a:b\\c.wav")),
+                                             QUrl(QStringLiteral("https://x/y.wav"))});
     EXPECT_EQ(TwoLists::entries(*two_.audlist),
               (QStringList{"/a.wav", "/b.wav", "/c.wav", "/home/me/notes.txt", "/home/me/Sounds",
                            "/home/me/a:b\\c.wav"}));

@@ -1,13 +1,12 @@
+#include "../audio/wave_fixtures.h"
+#include "../named_cases.h"
+#include "answered_messages.h"
 #include "app/file_checks.h"
 #include "app/invalid_files.h"
-#include "answered_messages.h"
 #include "list_widgets.h"
 #include "permission_checks.h"
 #include "playback/wave_file.h"
 #include "test_files.h"
-
-#include "../named_cases.h"
-#include "../audio/wave_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +33,9 @@ protected:
     FileChecksTest() {
         window_.showStatus = [this](const QString& text) { status_.append(text); };
         window_.startStatusTimer = [this] { ++timerStarts_; };
-        window_.load = [this](const QString& file) { player_.LoadFromFile(QFile::encodeName(file).toStdString()); };
+        window_.load = [this](const QString& file) {
+            player_.LoadFromFile(QFile::encodeName(file).toStdString());
+        };
         window_.checkButtons = [this] { ++checks_; };
     }
     ~FileChecksTest() override { InvalidFiles::setShowHook(nullptr); }
@@ -151,17 +152,16 @@ TEST_P(CheckFilesExist, AsksThenRemovesOrCountsTheMissingFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CheckFilesExist,
-    ::testing::Values(
-        ExistCase{"PassedYesRemoves", WindowList::Passed, MessageButton::Yes, "Remove Defunct Entries from list ?", true,
-                  "2 File(s) removed", 0},
-        ExistCase{"AuditionYesRemoves", WindowList::Audition, MessageButton::Yes, "Remove Defunct entries from list ?",
-                  true, "2 File(s) removed", 0},
-        ExistCase{"NoCountsAndKeepsTheList", WindowList::Audition, MessageButton::No,
-                  "Remove Defunct entries from list ?", false, "2 File(s) not Found", 312},
-        ExistCase{"CancelDoesNothing", WindowList::Passed, MessageButton::Cancel, "Remove Defunct Entries from list ?",
-                  false, "", 0},
-        ExistCase{"ClosingTheQuestionDoesNothing", WindowList::Audition, MessageButton::None,
-                  "Remove Defunct entries from list ?", false, "", 0}),
+    ::testing::Values(ExistCase{"PassedYesRemoves", WindowList::Passed, MessageButton::Yes,
+                                "Remove Defunct Entries from list ?", true, "2 File(s) removed", 0},
+                      ExistCase{"AuditionYesRemoves", WindowList::Audition, MessageButton::Yes,
+                                "Remove Defunct entries from list ?", true, "2 File(s) removed", 0},
+                      ExistCase{"NoCountsAndKeepsTheList", WindowList::Audition, MessageButton::No,
+                                "Remove Defunct entries from list ?", false, "2 File(s) not Found", 312},
+                      ExistCase{"CancelDoesNothing", WindowList::Passed, MessageButton::Cancel,
+                                "Remove Defunct Entries from list ?", false, "", 0},
+                      ExistCase{"ClosingTheQuestionDoesNothing", WindowList::Audition, MessageButton::None,
+                                "Remove Defunct entries from list ?", false, "", 0}),
     CaseName());
 
 TEST_F(FileChecksTest, CheckFilesExistReportsACountOfZeroLikeAnyOther) {

@@ -1,8 +1,7 @@
+#include "../named_cases.h"
 #include "app/folder_scan.h"
 #include "list_widgets.h"
 #include "test_files.h"
-
-#include "../named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ColonAndBackslashAreOrdinaryCharacters",
                  {"C:\\x.wav", "a\\b.wav", "c:d.WAV"},
                  {"a\\b.wav", "C:\\x.wav", "c:d.WAV"}},
-        NameCase{"CaseIgnoredInTheOrder", {"b.wav", "A.wav", "c.WAV", "B2.wav"}, {"A.wav", "b.wav", "B2.wav", "c.WAV"}},
+        NameCase{"CaseIgnoredInTheOrder",
+                 {"b.wav", "A.wav", "c.WAV", "B2.wav"},
+                 {"A.wav", "b.wav", "B2.wav", "c.WAV"}},
         NameCase{"NumbersOrderedByValue",
                  {"take10.wav", "take2.wav", "Take1.wav", "take02b.wav"},
                  {"Take1.wav", "take2.wav", "take02b.wav", "take10.wav"}},
-        NameCase{"NonAsciiLettersAfterAsciiAsInTheTree", {"Überschlag.wav", "ähm.wav", "zebra.wav"}, {"zebra.wav", "ähm.wav", "Überschlag.wav"}},
+        NameCase{"NonAsciiLettersAfterAsciiAsInTheTree",
+                 {"Überschlag.wav", "ähm.wav", "zebra.wav"},
+                 {"zebra.wav", "ähm.wav", "Überschlag.wav"}},
         NameCase{"EmptyFolderGivesNothing", {}, {}}),
     CaseName());
 

@@ -1,5 +1,5 @@
-#include "app/invalid_files.h"
 #include "answered_messages.h"
+#include "app/invalid_files.h"
 #include "permission_checks.h"
 #include "test_files.h"
 
@@ -27,7 +27,8 @@ protected:
     }
     static void select(InvalidFiles& dialog, int row) {
         QListWidget* list = dialog.lbKfiles();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     }
 
     QTemporaryDir folder_;

@@ -1,10 +1,9 @@
-#include "app/list_commands.h"
+#include "../named_cases.h"
 #include "answered_messages.h"
+#include "app/list_commands.h"
 #include "list_widgets.h"
 #include "permission_checks.h"
 #include "test_files.h"
-
-#include "../named_cases.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -39,7 +38,8 @@ protected:
         previousHook_ = ListCommands::setFileDialogHook([this](QFileDialog& dialog) {
             dialogs_.push_back({dialog.windowTitle(), dialog.nameFilters(), dialog.defaultSuffix(),
                                 dialog.acceptMode(), dialog.fileMode(),
-                                !dialog.testOption(QFileDialog::DontConfirmOverwrite), dialog.selectedFiles()});
+                                !dialog.testOption(QFileDialog::DontConfirmOverwrite),
+                                dialog.selectedFiles()});
             if (chosen_.empty())
                 return QString();
             const QString name = chosen_.front();
@@ -67,11 +67,10 @@ protected:
     QList<WindowList> missingChecks_;
     bool autoCheckExist_ = false;
     int checks_ = 0;
-    ListCommands commands_{two_.lists,
-                           {nullptr, [this] { ++checks_; },
-                            [this](const QString& name) { recent_.append(name); },
-                            [this] { return autoCheckExist_; },
-                            [this](WindowList id) { missingChecks_.append(id); }}};
+    ListCommands commands_{
+        two_.lists,
+        {nullptr, [this] { ++checks_; }, [this](const QString& name) { recent_.append(name); },
+         [this] { return autoCheckExist_; }, [this](WindowList id) { missingChecks_.append(id); }}};
     ListCommands::FileDialogHook previousHook_;
 };
 
@@ -190,7 +189,8 @@ TEST_P(OpenIntoAFullList, MergesOrReplacesAsTheUserAnswers) {
     commands_.openAuditionList();
     ASSERT_EQ(messages_.asked.size(), 1U);
     const MessageRequest& question = messages_.asked[0];
-    EXPECT_EQ(question.text, QStringLiteral("    Merge list into Current\n(NO will delete the Current List)"));
+    EXPECT_EQ(question.text,
+              QStringLiteral("    Merge list into Current\n(NO will delete the Current List)"));
     EXPECT_EQ(question.kind, MessageKind::Confirmation);
     EXPECT_EQ(question.buttons, MessageButton::Yes | MessageButton::No);
     EXPECT_EQ(question.helpContext, 310);
@@ -199,9 +199,10 @@ TEST_P(OpenIntoAFullList, MergesOrReplacesAsTheUserAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, OpenIntoAFullList,
-    ::testing::Values(MergeCase{"YesMergesEachNewEntryOnce", MessageButton::Yes, {"/old.wav", "/a.wav", "/new.wav"}},
-                      MergeCase{"NoReplacesKeepingDuplicates", MessageButton::No, {"/a.wav", "/new.wav", "/new.wav"}},
-                      MergeCase{"EscapeOrClosingMerges", MessageButton::None, {"/old.wav", "/a.wav", "/new.wav"}}),
+    ::testing::Values(
+        MergeCase{"YesMergesEachNewEntryOnce", MessageButton::Yes, {"/old.wav", "/a.wav", "/new.wav"}},
+        MergeCase{"NoReplacesKeepingDuplicates", MessageButton::No, {"/a.wav", "/new.wav", "/new.wav"}},
+        MergeCase{"EscapeOrClosingMerges", MessageButton::None, {"/old.wav", "/a.wav", "/new.wav"}}),
     CaseName());
 
 TEST_F(ListCommandsTest, ReplaceThatCannotReadTheFileKeepsTheListAndShowsTheError) {
@@ -333,12 +334,13 @@ TEST_P(DeleteEntry, RemovesTheSelectedEntryAndLeavesItsFile) {
     EXPECT_EQ(checks_, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, DeleteEntry,
-                         ::testing::Values(DeleteEntryCase{"Audition", WindowList::Audition,
-                                                           "Select the entry to Delete\nfrom the Audition List"},
-                                           DeleteEntryCase{"Passed", WindowList::Passed,
-                                                           "Select the entry to Delete\nin the Passed List"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DeleteEntry,
+    ::testing::Values(DeleteEntryCase{"Audition", WindowList::Audition,
+                                      "Select the entry to Delete\nfrom the Audition List"},
+                      DeleteEntryCase{"Passed", WindowList::Passed,
+                                      "Select the entry to Delete\nin the Passed List"}),
+    CaseName());
 
 TEST_F(ListCommandsTest, DeleteSelectedFileWithoutASelectionDoesNothing) {
     list(WindowList::Audition).replace({listFile("a.wav", "x")});

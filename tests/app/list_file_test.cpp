@@ -1,8 +1,7 @@
+#include "../named_cases.h"
 #include "app/list_file.h"
 #include "components/file_helpers.h"
 #include "test_files.h"
-
-#include "../named_cases.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -35,18 +34,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CrLfEndedLines", "/a.wav\r\n/b.wav\r\n", {"/a.wav", "/b.wav"}},
         ReadCase{"LfEndedLines", "/a.wav\n/b.wav\n", {"/a.wav", "/b.wav"}},
         ReadCase{"CrEndedLines", "/a.wav\r/b.wav\r", {"/a.wav", "/b.wav"}},
-        ReadCase{"MixedLineEnds", "/a.wav\r\n/b.wav\n/c.wav\r/d.wav", {"/a.wav", "/b.wav", "/c.wav", "/d.wav"}},
+        ReadCase{
+            "MixedLineEnds", "/a.wav\r\n/b.wav\n/c.wav\r/d.wav", {"/a.wav", "/b.wav", "/c.wav", "/d.wav"}},
         ReadCase{"LastLineWithoutEnd", "/a.wav\r\n/b.wav", {"/a.wav", "/b.wav"}},
         ReadCase{"EmptyLinesAreEntries", "/a.wav\r\n\r\n\n/b.wav\r\n", {"/a.wav", "", "", "/b.wav"}},
         ReadCase{"CrCrLfIsAnEmptyLineBetween", "/a.wav\r\r\n/b.wav", {"/a.wav", "", "/b.wav"}},
         ReadCase{"LfCrIsTwoLineEnds", "/a.wav\n\r/b.wav", {"/a.wav", "", "/b.wav"}},
         ReadCase{"StopsAtTheFirstNul", QByteArray("/a.wav\r\n/b\0.wav\r\n/c.wav\r\n", 24), {"/a.wav", "/b"}},
         ReadCase{"NulAtTheStartGivesNothing", QByteArray("\0/a.wav\r\n", 9), {}},
-        ReadCase{"EmptyFileGivesNothing", "", {}},
-        ReadCase{"OneLineEndGivesOneEmptyEntry", "\r\n", {""}},
+        ReadCase{"EmptyFileGivesNothing", "", {}}, ReadCase{"OneLineEndGivesOneEmptyEntry", "\r\n", {""}},
         ReadCase{"SpacesAndTabsKept", " /a b.wav\t\r\n", {" /a b.wav\t"}},
-        ReadCase{"Utf8Paths", "/M\xc3\xbcsik/\xc3\xa4h.wav\r\n/\xe6\x97\xa5.wav\r\n", {"/Müsik/äh.wav", "/日.wav"}},
-        ReadCase{"ColonsAndBackslashesKept", "C:\\A.WAV\r\n/x/a:b\\c.wav\r\n", {"C:\\A.WAV", "/x/a:b\\c.wav"}}),
+        ReadCase{"Utf8Paths",
+                 "/M\xc3\xbcsik/\xc3\xa4h.wav\r\n/\xe6\x97\xa5.wav\r\n",
+                 {"/Müsik/äh.wav", "/日.wav"}},
+        ReadCase{
+            "ColonsAndBackslashesKept", "C:\\A.WAV\r\n/x/a:b\\c.wav\r\n", {"C:\\A.WAV", "/x/a:b\\c.wav"}}),
     CaseName());
 
 struct WriteCase {
@@ -65,13 +67,14 @@ TEST_P(ListFileWrite, ReadsBackTheSameEntries) {
     EXPECT_EQ(parseListText(listFileBytes(GetParam().entries)), GetParam().entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ListFileWrite,
-                         ::testing::Values(WriteCase{"OneEntry", {"/a.wav"}, "/a.wav\r\n"},
-                                           WriteCase{"SeveralEntriesInOrder", {"/b.wav", "/a.wav"}, "/b.wav\r\n/a.wav\r\n"},
-                                           WriteCase{"EmptyEntriesKept", {"", "/a.wav", ""}, "\r\n/a.wav\r\n\r\n"},
-                                           WriteCase{"Utf8Bytes", {"/äh.wav"}, "/\xc3\xa4h.wav\r\n"},
-                                           WriteCase{"DuplicatesKept", {"/a.wav", "/a.wav"}, "/a.wav\r\n/a.wav\r\n"}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ListFileWrite,
+    ::testing::Values(WriteCase{"OneEntry", {"/a.wav"}, "/a.wav\r\n"},
+                      WriteCase{"SeveralEntriesInOrder", {"/b.wav", "/a.wav"}, "/b.wav\r\n/a.wav\r\n"},
+                      WriteCase{"EmptyEntriesKept", {"", "/a.wav", ""}, "\r\n/a.wav\r\n\r\n"},
+                      WriteCase{"Utf8Bytes", {"/äh.wav"}, "/\xc3\xa4h.wav\r\n"},
+                      WriteCase{"DuplicatesKept", {"/a.wav", "/a.wav"}, "/a.wav\r\n/a.wav\r\n"}),
+    CaseName());
 
 class ListFileOnDisk : public ::testing::Test {
 protected:
@@ -171,15 +174,16 @@ TEST_P(ListFileKindTest, FollowsTheExtensionCaseCounting) {
     EXPECT_EQ(listFileKindOf(QString::fromUtf8(GetParam().fileName)), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ListFileKindTest,
-                         ::testing::Values(KindCase{"AuditionList", "/home/me/set.ALS", ListFileKind::Audition},
-                                           KindCase{"PassedList", "/home/me/kept.PLS", ListFileKind::Passed},
-                                           KindCase{"LowerCaseExtensionRefused", "/home/me/mine.als", ListFileKind::Unknown},
-                                           KindCase{"MixedCaseExtensionRefused", "/home/me/mine.Pls", ListFileKind::Unknown},
-                                           KindCase{"ExtensionOfTheFolderDoesNotCount", "/home/x.ALS/list", ListFileKind::Unknown},
-                                           KindCase{"OnlyTheLastExtensionCounts", "/home/me/set.ALS.bak", ListFileKind::Unknown},
-                                           KindCase{"NoExtension", "/home/me/set", ListFileKind::Unknown}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListFileKindTest,
+    ::testing::Values(KindCase{"AuditionList", "/home/me/set.ALS", ListFileKind::Audition},
+                      KindCase{"PassedList", "/home/me/kept.PLS", ListFileKind::Passed},
+                      KindCase{"LowerCaseExtensionRefused", "/home/me/mine.als", ListFileKind::Unknown},
+                      KindCase{"MixedCaseExtensionRefused", "/home/me/mine.Pls", ListFileKind::Unknown},
+                      KindCase{"ExtensionOfTheFolderDoesNotCount", "/home/x.ALS/list", ListFileKind::Unknown},
+                      KindCase{"OnlyTheLastExtensionCounts", "/home/me/set.ALS.bak", ListFileKind::Unknown},
+                      KindCase{"NoExtension", "/home/me/set", ListFileKind::Unknown}),
+    CaseName());
 
 } // namespace
 } // namespace cantrevo

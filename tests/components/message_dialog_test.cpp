@@ -1,7 +1,6 @@
+#include "../named_cases.h"
 #include "components/message_dialog.h"
 #include "test_files.h"
-
-#include "../named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,8 @@ namespace {
 using named_cases::CaseName;
 using named_cases::PrintTo;
 
-MessageRequest request(MessageButtons buttons, int helpContext = 0, MessageButton closeAnswer = MessageButton::OK) {
+MessageRequest request(MessageButtons buttons, int helpContext = 0,
+                       MessageButton closeAnswer = MessageButton::OK) {
     return {MessageKind::Confirmation, QStringLiteral("Merge?"), buttons, helpContext, closeAnswer};
 }
 
@@ -126,13 +126,14 @@ TEST_P(MessageDialogClose, ClosingTheWindowAnswersTheCloseAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MessageDialogClose,
-    ::testing::Values(
-        CloseCase{"OkOnlyAnswersOk", MessageButton::OK, MessageButton::None, MessageButton::OK},
-        CloseCase{"YesNoAnswersNo", MessageButton::Yes | MessageButton::No, MessageButton::None, MessageButton::No},
-        CloseCase{"YesNoCancelAnswersCancel", MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
-                  MessageButton::None, MessageButton::Cancel},
-        CloseCase{"YesNoNamedYesAnswersYes", MessageButton::Yes | MessageButton::No, MessageButton::Yes,
-                  MessageButton::Yes}),
+    ::testing::Values(CloseCase{"OkOnlyAnswersOk", MessageButton::OK, MessageButton::None, MessageButton::OK},
+                      CloseCase{"YesNoAnswersNo", MessageButton::Yes | MessageButton::No, MessageButton::None,
+                                MessageButton::No},
+                      CloseCase{"YesNoCancelAnswersCancel",
+                                MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
+                                MessageButton::None, MessageButton::Cancel},
+                      CloseCase{"YesNoNamedYesAnswersYes", MessageButton::Yes | MessageButton::No,
+                                MessageButton::Yes, MessageButton::Yes}),
     CaseName());
 
 class MessageHelp : public ::testing::Test {
