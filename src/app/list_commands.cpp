@@ -119,7 +119,7 @@ QString ListCommands::chooseListToOpen(const QString& title, const QString& filt
     dialog.setDefaultSuffix(suffix);
     if (!lastOpened_.isEmpty())
         dialog.selectFile(lastOpened_);
-    const QString fileName = runFileDialog(dialog);
+    QString fileName = runFileDialog(dialog);
     if (!fileName.isEmpty())
         lastOpened_ = fileName;
     return fileName;
