@@ -23,9 +23,14 @@ FileList::FileList(QListWidget& widget, QString headerFormat, QObject* parent)
             [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { rowsAboutToBeRemoved(first, last); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { emit headerChanged(headerText()); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int row = last; row >= first; --row)
+            emit entryRemoved(row);
+        emit headerChanged(headerText());
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         rebuildIndex();
+        emit entriesReplaced();
         emit headerChanged(headerText());
     });
     connect(model, &QAbstractItemModel::dataChanged, this,

@@ -52,6 +52,11 @@ public:
 signals:
     // The entry count changed, with the header text that shows it.
     void headerChanged(const QString& text);
+    // An entry went, the entries after it moving up; several that go together are told from the
+    // last to the first, so that each row is the one it was before.
+    void entryRemoved(int row);
+    // Every entry went at once (the list was cleared or replaced).
+    void entriesReplaced();
 
 private:
     void rowsInserted(int first, int last);

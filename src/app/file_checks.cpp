@@ -1,6 +1,7 @@
 #include "app/file_checks.h"
 
 #include "app/invalid_files.h"
+#include "components/help_topics.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "platform/files/mmio.h"
@@ -48,9 +49,9 @@ void FileChecks::RemoveMissingFiles(WindowList list) {
 void FileChecks::checkFilesExist(WindowList list) {
     const QString& question =
         list == WindowList::Passed ? texts::removeDefunctPassed : texts::removeDefunctAudition;
-    const MessageButton answer =
-        showMessage(window_.parent, MessageKind::Confirmation, question,
-                    MessageButton::Yes | MessageButton::No | MessageButton::Cancel, 311);
+    const MessageButton answer = showMessage(window_.parent, MessageKind::Confirmation, question,
+                                             MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
+                                             HelpContext::RemoveMissingEntries);
     FileList& entries = lists_.list(list);
     if (answer == MessageButton::Yes) {
         const int removed = entries.removeIf(fileIsMissing);
@@ -61,7 +62,7 @@ void FileChecks::checkFilesExist(WindowList list) {
         for (int row = entries.count() - 1; row >= 0; --row)
             missing += fileIsMissing(entries.entry(row)) ? 1 : 0;
         showMessage(window_.parent, MessageKind::Information, texts::filesNotFound.arg(missing),
-                    MessageButton::OK, 312);
+                    MessageButton::OK, HelpContext::FilesNotFound);
     } else {
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/invalid_files.h"
 
 #include "app/file_checks.h"
+#include "components/help_topics.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "ui_invalid_files.h"
@@ -78,13 +79,14 @@ void InvalidFiles::bbDeleteAllClick() {
     if (failed > 0)
         showMessage(this, MessageKind::Error,
                     failed == 1 ? texts::couldNotDeleteFile : texts::couldNotDeleteFiles.arg(failed),
-                    MessageButton::OK, 318);
+                    MessageButton::OK, HelpContext::DeleteFailed);
 }
 
 void InvalidFiles::bbSelectedClick() {
     QListWidgetItem* item = ui_->lbKfiles->currentItem();
     if (item == nullptr || !item->isSelected()) {
-        showMessage(this, MessageKind::Information, texts::selectFileToDelete, MessageButton::OK, 313);
+        showMessage(this, MessageKind::Information, texts::selectFileToDelete, MessageButton::OK,
+                    HelpContext::SelectFileFirst);
         return;
     }
     const QString path = item->text();
@@ -93,7 +95,8 @@ void InvalidFiles::bbSelectedClick() {
     if (deleteFile(path))
         delete item;
     else
-        showMessage(this, MessageKind::Error, texts::couldNotDeleteFile, MessageButton::OK, 318);
+        showMessage(this, MessageKind::Error, texts::couldNotDeleteFile, MessageButton::OK,
+                    HelpContext::DeleteFailed);
 }
 
 } // namespace cantrevo

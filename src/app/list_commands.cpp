@@ -3,6 +3,7 @@
 #include "app/file_checks.h"
 #include "app/list_file.h"
 #include "components/file_helpers.h"
+#include "components/help_topics.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 
@@ -32,7 +33,8 @@ void showError(QWidget* parent, const std::exception& error) {
 // Asks whether the file is merged into the list; closing the question merges, as Yes does.
 bool userWantsMerge(QWidget* parent) {
     return showMessage(parent, MessageKind::Confirmation, texts::mergeList,
-                       MessageButton::Yes | MessageButton::No, 310, MessageButton::Yes) != MessageButton::No;
+                       MessageButton::Yes | MessageButton::No, HelpContext::MergeList,
+                       MessageButton::Yes) != MessageButton::No;
 }
 
 } // namespace
@@ -49,7 +51,8 @@ void ListCommands::deleteEntry(WindowList list) {
     if (entries.selectedRow() < 0) {
         const QString& text = list == WindowList::Audition ? texts::selectEntryToDeleteAudition
                                                            : texts::selectEntryToDeletePassed;
-        showMessage(window_.parent, MessageKind::Error, text, MessageButton::OK, 308);
+        showMessage(window_.parent, MessageKind::Error, text, MessageButton::OK,
+                    HelpContext::SelectEntryToDelete);
     } else {
         entries.removeAt(entries.selectedRow());
     }
@@ -67,12 +70,13 @@ void ListCommands::deleteSelectedFile(WindowList list) {
     if (row < 0)
         return;
     if (showMessage(window_.parent, MessageKind::Confirmation, texts::deleteSelectedFile,
-                    MessageButton::Yes | MessageButton::No, 317) != MessageButton::Yes)
+                    MessageButton::Yes | MessageButton::No, HelpContext::DeleteFile) != MessageButton::Yes)
         return;
     if (deleteFile(entries.entry(row)))
         entries.removeAt(row);
     else
-        showMessage(window_.parent, MessageKind::Error, texts::fileDeleteFailed, MessageButton::OK, 318);
+        showMessage(window_.parent, MessageKind::Error, texts::fileDeleteFailed, MessageButton::OK,
+                    HelpContext::DeleteFailed);
     window_.checkButtons();
 }
 
@@ -80,7 +84,7 @@ void ListCommands::swapLists() {
     if (lists_.passed().count() == 0)
         return;
     if (showMessage(window_.parent, MessageKind::Confirmation, texts::swapLists,
-                    MessageButton::Yes | MessageButton::No, 315) != MessageButton::Yes)
+                    MessageButton::Yes | MessageButton::No, HelpContext::SwapLists) != MessageButton::Yes)
         return;
     lists_.swap();
     window_.checkButtons();
@@ -89,7 +93,8 @@ void ListCommands::swapLists() {
 void ListCommands::saveList(WindowList list) {
     const FileList& entries = lists_.list(list);
     if (entries.count() == 0) {
-        showMessage(window_.parent, MessageKind::Error, texts::noFileListToSave, MessageButton::OK, 307);
+        showMessage(window_.parent, MessageKind::Error, texts::noFileListToSave, MessageButton::OK,
+                    HelpContext::NoListToSave);
         return;
     }
     const bool audition = list == WindowList::Audition;
@@ -171,7 +176,8 @@ void ListCommands::openPassedList() {
 void ListCommands::openRecentList(const QString& fileName) {
     const ListFileKind kind = listFileKindOf(fileName);
     if (kind == ListFileKind::Unknown) {
-        showMessage(window_.parent, MessageKind::Error, texts::notAListFile, MessageButton::OK, 316);
+        showMessage(window_.parent, MessageKind::Error, texts::notAListFile, MessageButton::OK,
+                    HelpContext::NotAListFile);
         checkOpenedList(WindowList::Audition);
     } else {
         const WindowList list = kind == ListFileKind::Audition ? WindowList::Audition : WindowList::Passed;

@@ -1,5 +1,7 @@
 #include "components/message_dialog.h"
 
+#include "components/help_window.h"
+
 #include <array>
 #include <utility>
 
@@ -21,7 +23,7 @@ MessageHook& messageHook() {
 }
 
 MessageHelpHandler& helpHandler() {
-    static MessageHelpHandler handler;
+    static MessageHelpHandler handler = showHelp;
     return handler;
 }
 

@@ -66,7 +66,8 @@ MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text
 using MessageHook = std::function<MessageButton(const MessageRequest& request)>;
 MessageHook setMessageHook(MessageHook hook);
 
-// What the Help button does with the dialog's help context; returns the handler it replaces.
+// What the Help button does with the dialog's help context, at first showHelp; returns the handler
+// it replaces.
 using MessageHelpHandler = std::function<void(int helpContext)>;
 MessageHelpHandler setMessageHelpHandler(MessageHelpHandler handler);
 

@@ -132,6 +132,21 @@ TEST(ListRemoveIf, RemovesEveryMatchKeepsTheOrderAndTheSelectedSurvivor) {
     EXPECT_TRUE(two.lists.addToAuditionList(QStringLiteral("/x2")));
 }
 
+TEST(ListChanges, TellEachRemovedRowLastFirstAndAClearOnce) {
+    TwoLists two;
+    two.lists.audition().replace({"/x1", "/keep", "/x2", "/x3"});
+    QSignalSpy removed(&two.lists.audition(), &FileList::entryRemoved);
+    QSignalSpy replaced(&two.lists.audition(), &FileList::entriesReplaced);
+    two.lists.audition().removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("/x")); });
+    QList<int> rows;
+    for (const QList<QVariant>& signal : removed)
+        rows.append(signal.at(0).toInt());
+    EXPECT_EQ(rows, (QList<int>{3, 2, 0}));
+    EXPECT_EQ(replaced.count(), 0);
+    two.lists.audition().clear();
+    EXPECT_EQ(replaced.count(), 1);
+}
+
 TEST(ListSwap, PassedEntriesReplaceTheAuditionListOnceEachAndThePassedListEmpties) {
     TwoLists two;
     two.lists.audition().replace({"/old.wav"});
