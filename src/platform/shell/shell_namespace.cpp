@@ -130,13 +130,6 @@ int compareNatural(const QString& a, const QString& b) {
     return restA == restB ? 0 : (restA < restB ? -1 : 1);
 }
 
-// Names equal as people read them keep the order of their exact texts, so that the order is total.
-bool namesInDisplayOrder(const QString& foldedA, const QString& nameA, const QString& foldedB,
-                         const QString& nameB) {
-    const int order = compareNatural(foldedA, foldedB);
-    return order != 0 ? order < 0 : nameA < nameB;
-}
-
 // Folders before files, then by name as people read it: case ignored, digits by their value.
 void sortForDisplay(std::vector<ShellItem>& items) {
     struct Keyed {
@@ -150,7 +143,8 @@ void sortForDisplay(std::vector<ShellItem>& items) {
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.item.isFolder != b.item.isFolder)
             return a.item.isFolder;
-        return namesInDisplayOrder(a.folded, a.item.item, b.folded, b.item.item);
+        const int order = compareNatural(a.folded, b.folded);
+        return order != 0 ? order < 0 : a.item.item < b.item.item;
     });
     items.clear();
     for (Keyed& entry : keyed)
@@ -160,20 +154,14 @@ void sortForDisplay(std::vector<ShellItem>& items) {
 } // namespace
 
 void sortNamesForDisplay(QStringList& names) {
-    struct Keyed {
-        QString folded;
-        QString name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
+    std::vector<ShellItem> items;
+    items.reserve(names.size());
     for (QString& name : names)
-        keyed.push_back({name.toCaseFolded(), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return namesInDisplayOrder(a.folded, a.name, b.folded, b.name);
-    });
+        items.push_back({name, std::move(name), ShellIconKind::File, {}, false});
+    sortForDisplay(items);
     names.clear();
-    for (Keyed& entry : keyed)
-        names.append(std::move(entry.name));
+    for (ShellItem& item : items)
+        names.append(std::move(item.item));
 }
 
 ShellIconKind iconKindOf(MountKind kind) {
