@@ -1,5 +1,6 @@
 #include "components/file_helpers.h"
 
+#include "components/message_texts.h"
 #include "platform/events/message_loop.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_descriptor.h"
@@ -174,15 +175,15 @@ CopyTarget openTarget(const QString& target, const struct stat& sourceStatus, co
 }
 
 void copyFile(const QString& source, const QString& target) {
-    const QString openError = QStringLiteral("Cannot open file %1").arg(source);
+    const QString openError = texts::cannotOpenFile.arg(source);
     FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStatus {};
     if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode))
         throw EFOpenError(openError);
 
-    const QString createError = QStringLiteral("Cannot create file %1").arg(target);
+    const QString createError = texts::cannotCreateFile.arg(target);
     CopyTarget place = openTarget(target, sourceStatus, createError);
-    const QString writeError = QStringLiteral("Cannot write file %1").arg(target);
+    const QString writeError = texts::cannotWriteFile.arg(target);
 
     copyInKernel(in.get(), place.out.get(), sourceStatus);
     int error = 0;
@@ -195,7 +196,7 @@ void copyFile(const QString& source, const QString& target) {
     if (failure != CopyFailure::None) {
         removePartialTarget(place.writtenName, place.writtenStatus);
         if (failure == CopyFailure::Read)
-            throw EFReadError(withReason(QStringLiteral("Cannot read file %1").arg(source), error));
+            throw EFReadError(withReason(texts::cannotReadFile.arg(source), error));
         throw EFWriteError(withReason(writeError, error));
     }
     if (!place.finalName.isEmpty() &&

@@ -4,11 +4,14 @@
 // set it answers in place of the dialog. Main thread only.
 
 #include <functional>
+#include <map>
 
+#include <QDialog>
 #include <QFlags>
 #include <QString>
 
-class QWidget;
+class QAbstractButton;
+class QPushButton;
 
 namespace cantrevo {
 
@@ -31,6 +34,28 @@ struct MessageRequest {
 // Cancel when offered, else No when offered, else OK.
 MessageButton defaultCloseAnswer(MessageButtons buttons);
 
+class MessageDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit MessageDialog(const MessageRequest& request, QWidget* parent = nullptr);
+
+    // The button that closed the dialog, or the close answer after Escape or closing it.
+    MessageButton answer() const { return answer_; }
+    // The dialog's button for that answer; nullptr when it is not offered.
+    QPushButton* button(MessageButton which) const;
+    QPushButton* helpButton() const { return helpButton_; }
+
+    void reject() override;
+
+private:
+    void buttonClicked(QAbstractButton* clicked);
+
+    MessageRequest request_;
+    MessageButton answer_ = MessageButton::None;
+    std::map<MessageButton, QPushButton*> buttons_;
+    QPushButton* helpButton_ = nullptr;
+};
+
 // Shows the message modally and returns the answer. Escape or closing the dialog answers
 // closeAnswer; None there stands for defaultCloseAnswer(buttons).
 MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
@@ -40,5 +65,10 @@ MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text
 // dialog being closed. Returns the hook it replaces.
 using MessageHook = std::function<MessageButton(const MessageRequest& request)>;
 MessageHook setMessageHook(MessageHook hook);
+
+// What the Help button does with the dialog's help context, at first showHelp; returns the handler
+// it replaces.
+using MessageHelpHandler = std::function<void(int helpContext)>;
+MessageHelpHandler setMessageHelpHandler(MessageHelpHandler handler);
 
 } // namespace cantrevo
