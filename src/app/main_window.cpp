@@ -1,0 +1,666 @@
+#include "app/main_window.h"
+
+#include "app/hint_switches.h"
+#include "app/sound_programs.h"
+#include "audio/utils.h"
+#include "components/file_helpers.h"
+#include "components/sysdir.h"
+#include "platform/sound/sound_device.h"
+#include "playback/connector.h"
+#include "playback/wave_file.h"
+#include "playback/wave_out.h"
+#include "ui_main_window.h"
+
+#include <array>
+#include <functional>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace cantrevo {
+
+namespace {
+
+// The buttons of the toolbars by the actions they show, where the button has a name of its own.
+struct ToolbarButtonName {
+    const char* action;
+    const char* button;
+};
+
+constexpr std::array toolbarButtonNames{
+    ToolbarButtonName{"Exit1", "tbbexit"},
+    ToolbarButtonName{"Preferences1", "tbbpref"},
+    ToolbarButtonName{"Search1", "tbbSearch"},
+    ToolbarButtonName{"AudioProperties1", "tbAudioProps"},
+    ToolbarButtonName{"LoadAuditionList1", "tbaOpenAL"},
+    ToolbarButtonName{"SaveAuditionList1", "tbasaveAL"},
+    ToolbarButtonName{"DeleteEntry2", "tbaDeleteEntry"},
+    ToolbarButtonName{"ClearAuditionList1", "tbaClearAll"},
+    ToolbarButtonName{"alBPM", "tbaBPM"},
+    ToolbarButtonName{"OpenPassedList1", "tbpOpenPL"},
+    ToolbarButtonName{"SavePassedList1", "tbpSavePL"},
+    ToolbarButtonName{"PLBPM", "tbpbpm"},
+};
+
+constexpr int toolbarButtonPx = 32;
+constexpr int clearStatusMs = 4000;
+constexpr int elapsedTickMs = 100;
+const char* const elapsedIdleText = " 0:00:000";
+const char* const helpContextProperty = "helpContext";
+
+const QColor playingHeaderColour(0, 128, 0);
+
+// The window's font: Arial (or the face the system puts in its place) 11 pixels high.
+QFont windowFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// The widget and each widget it lies in, across the windows of menus and floating toolbars.
+bool liesIn(const QObject* object, const QWidget* window) {
+    if (!object->isWidgetType())
+        return false;
+    for (auto* widget = static_cast<const QWidget*>(object); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (widget == window)
+            return true;
+    }
+    return false;
+}
+
+struct MenuShortcut {
+    QAction* action = nullptr;
+    // The item and every item it lies under are enabled.
+    bool runnable = false;
+};
+
+MenuShortcut findShortcut(const QWidget& menu, const QKeySequence& keys, bool ancestorsEnabled) {
+    for (QAction* action : menu.actions()) {
+        const bool enabled = ancestorsEnabled && action->isEnabled();
+        if (QMenu* submenu = action->menu()) {
+            if (const MenuShortcut found = findShortcut(*submenu, keys, enabled); found.action != nullptr)
+                return found;
+        } else if (!action->isSeparator() && action->shortcut() == keys) {
+            return {action, enabled};
+        }
+    }
+    return {};
+}
+
+// Shows the window every key pressed in it before the focused control sees it.
+class KeyPreviewFilter : public QObject {
+public:
+    using Handler = std::function<bool(QObject* receiver, QKeyEvent& key)>;
+    KeyPreviewFilter(QWidget* window, Handler handler)
+        : QObject(window), window_(window), handler_(std::move(handler)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && liesIn(watched, window_))
+            return handler_(watched, *static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    Handler handler_;
+};
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()) {
+    ui_->setupUi(this);
+    setFont(windowFont());
+    // The dock areas of the list panes are windows of their own only as far as their toolbars go.
+    ui_->DockAudList->setWindowFlags(Qt::Widget);
+    ui_->DockPassedList->setWindowFlags(Qt::Widget);
+    hints_ = new HintSwitches(this);
+
+    buildChain();
+    setUpMeters();
+    setUpToolbars();
+    setUpStatusBar();
+    connectCommands();
+
+    // The tree builds its root, the desktop, and selects it; its first change comes from here.
+    ui_->explbox1->setRootUsePIDL(true);
+    ui_->explbox1->setRootPIDL(Pidls::PIDL_DESKTOP);
+    ui_->explbox1->setOptions(VisOption::TF_FOLDERS);
+    ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
+    ui_->explbox1->Loaded();
+
+    hiTimer_ = new QTimer(this);
+    hiTimer_->setObjectName(QStringLiteral("HiTimer"));
+    hiTimer_->setTimerType(Qt::PreciseTimer);
+    hiTimer_->setInterval(elapsedTickMs);
+    connect(hiTimer_, &QTimer::timeout, this, [this] {
+        static_cast<QLineEdit*>(eTimeDisplay_)
+            ->setText(QLatin1Char(' ') +
+                      QString::fromStdString(TimeToTextMs(static_cast<int>(waveOut_->Position()))));
+    });
+    hiTimer_->start();
+
+    clearSBTimer_ = new QTimer(this);
+    clearSBTimer_->setObjectName(QStringLiteral("ClearSBTimer"));
+    clearSBTimer_->setSingleShot(true);
+    clearSBTimer_->setInterval(clearStatusMs);
+    connect(clearSBTimer_, &QTimer::timeout, this, &MainWindow::clearStatusBar);
+
+    new KeyPreviewFilter(this,
+                         [this](QObject* receiver, QKeyEvent& key) { return keyPreview(receiver, key); });
+    ui_->Panel1->installEventFilter(this);
+    formCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+QListWidget& MainWindow::audList() const {
+    return *ui_->Audlist;
+}
+
+QListWidget& MainWindow::passedList() const {
+    return *ui_->PassedList;
+}
+
+ShellTree& MainWindow::folderTree() const {
+    return *ui_->explbox1;
+}
+
+QLabel& MainWindow::auditionHeader() const {
+    return *ui_->Panel5;
+}
+
+QLabel& MainWindow::passedHeader() const {
+    return *ui_->Panel6;
+}
+
+MMLevel& MainWindow::levelL() const {
+    return *ui_->levelL;
+}
+
+MMLevel& MainWindow::levelR() const {
+    return *ui_->LevelR;
+}
+
+void MainWindow::buildChain() {
+    player_ = std::make_unique<MMWaveFile>();
+    player_->setObjectName(QStringLiteral("Player"));
+    tempWave_ = std::make_unique<MMWaveFile>();
+    tempWave_->setObjectName(QStringLiteral("tempWave"));
+    waveOut_ = std::make_unique<MMWaveOut>();
+    waveOut_->setObjectName(QStringLiteral("WaveOP"));
+    waveOut_->setDeviceID(MapperId);
+    waveOut_->setTimeFormat(tfMillisecond);
+    connector_ = std::make_unique<MMConnector>();
+    connector_->setObjectName(QStringLiteral("Connector"));
+    MMConnector::setEnterIdle(false);
+
+    player_->setOutput(waveOut_.get());
+    waveOut_->setOutput(connector_.get());
+    connector_->setLevel1(ui_->levelL);
+    connector_->setLevel2(ui_->LevelR);
+}
+
+void MainWindow::setUpMeters() {
+    for (MMLevel* meter : {ui_->levelL, ui_->LevelR}) {
+        meter->SetBar1Color(Qt::green);
+        meter->SetBar2Color(Qt::yellow);
+        meter->SetInactive1Color(Qt::black);
+        meter->SetInactive2Color(Qt::black);
+        meter->SetInactive3Color(Qt::black);
+        meter->SetSpotSpace(0);
+        meter->SetPoint1(75);
+        meter->SetSensitivy(-27);
+        meter->SetNumPeaks(2);
+        meter->SetPeakDelay(27);
+        meter->SetPeakSpeed(50);
+        meter->SetDecayMode(dmStepUp);
+        meter->SetDecay(7);
+    }
+    ui_->levelL->SetChannel(chLeft);
+    ui_->LevelR->SetChannel(chRight);
+
+    MMLevelScale& scale = *ui_->LevelScale;
+    scale.SetSensitivy(-27);
+    scale.Scale().SetTickCount(7);
+    scale.Scale().SetEnlargeEvery(5);
+    scale.Scale().SetSize(7);
+    scale.Scale().SetOrigin(soInner);
+    scale.Scale().SetConnect(true);
+    QFont small = scale.font();
+    small.setPixelSize(8);
+    scale.setFont(small);
+}
+
+void MainWindow::setUpToolbars() {
+    for (const ToolbarButtonName& name : toolbarButtonNames) {
+        auto* action = findChild<QAction*>(QLatin1String(name.action));
+        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbAudition, ui_->tbPassed}) {
+            if (QWidget* button = toolbar->widgetForAction(action))
+                button->setObjectName(QLatin1String(name.button));
+        }
+    }
+
+    auto* elapsed = new QLineEdit(QString::fromLatin1(elapsedIdleText), ui_->tbTransport);
+    elapsed->setObjectName(QStringLiteral("eTimeDisplay"));
+    elapsed->setReadOnly(true);
+    elapsed->setFocusPolicy(Qt::NoFocus);
+    ui_->tbTransport->addWidget(elapsed);
+    eTimeDisplay_ = elapsed;
+
+    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
+        for (QAction* action : toolbar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+            if (button == nullptr)
+                continue;
+            if (button->objectName().isEmpty())
+                button->setObjectName(action->objectName());
+            button->setFixedSize(toolbarButtonPx, toolbarButtonPx);
+            hints_->watch(button);
+        }
+        // A floating toolbar shows its buttons' tooltips; docked, it follows the window again.
+        connect(toolbar, &QToolBar::topLevelChanged, this, [toolbar](bool floating) {
+            HintSwitches::setParentShowHint(toolbar, !floating);
+            HintSwitches::setShowHint(toolbar, floating);
+        });
+        toolbar->installEventFilter(this);
+    }
+    HintSwitches::setShowHint(ui_->tbTransport, false);
+    HintSwitches::setParentShowHint(ui_->tbTransport, false);
+    playButton_ = toolbarButton(QStringLiteral("tbPlay"));
+    playButton_->installEventFilter(this);
+
+    for (QWidget* control : {static_cast<QWidget*>(ui_->Audlist), static_cast<QWidget*>(ui_->PassedList),
+                             static_cast<QWidget*>(ui_->Image1)})
+        hints_->watch(control);
+}
+
+void MainWindow::setUpStatusBar() {
+    constexpr std::array widthsPx{200, 200, 50};
+    for (int panel = 0; panel < 3; ++panel) {
+        auto* label = new QLabel(ui_->StatusBar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (panel < 2) {
+            label->setFixedWidth(widthsPx[panel]);
+            label->setAlignment(Qt::AlignCenter);
+        } else {
+            label->setMinimumWidth(widthsPx[panel]);
+        }
+        // The last panel reaches to the window's edge, so that long hints and messages fit.
+        ui_->StatusBar->addWidget(label, panel == 2 ? 1 : 0);
+        statusPanels_[panel] = label;
+    }
+    ui_->StatusBar->setSizeGripEnabled(true);
+}
+
+void MainWindow::connectCommands() {
+    commandActions_.clear();
+    for (QAction* action : findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty())
+            commandActions_.insert(action->objectName(), action);
+    }
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        if (!menu->objectName().isEmpty())
+            commandActions_.insert(menu->objectName(), menu->menuAction());
+    }
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (button->defaultAction() != nullptr && !commandActions_.contains(button->objectName()))
+            commandActions_.insert(button->objectName(), button->defaultAction());
+    }
+
+    const auto bind = [this](QAction* action, void (MainWindow::*handler)()) {
+        connect(action, &QAction::triggered, this, handler);
+    };
+    bind(ui_->tbPause, &MainWindow::onPauseClicked);
+    bind(ui_->tbSkip, &MainWindow::onSkipClicked);
+    bind(ui_->tbStop, &MainWindow::onStopClicked);
+    bind(ui_->tbLoop, &MainWindow::onLoopClicked);
+    bind(ui_->ResetAllDevices1, &MainWindow::onResetAllDevicesTriggered);
+
+    bind(ui_->LoadAuditionList1, &MainWindow::onLoadAuditionList);
+    bind(ui_->OpenAuditionList1, &MainWindow::onLoadAuditionList);
+    bind(ui_->OpenPassedList1, &MainWindow::onOpenPassedList);
+    bind(ui_->OpenPassedList2, &MainWindow::onOpenPassedList);
+    bind(ui_->SaveAuditionList1, &MainWindow::onSaveAuditionList);
+    bind(ui_->SaveAuditionlist, &MainWindow::onSaveAuditionList);
+    bind(ui_->SavePassedList1, &MainWindow::onSavePassedList);
+    bind(ui_->SavePassedList, &MainWindow::onSavePassedList);
+    bind(ui_->DeleteEntry2, &MainWindow::onDeleteAuditionEntry);
+    bind(ui_->DeleteEntry1, &MainWindow::onDeletePassedEntry);
+    bind(ui_->tbpDeleteEntry, &MainWindow::onDeletePassedEntry);
+    bind(ui_->ClearAuditionList1, &MainWindow::onClearAuditionList);
+    bind(ui_->ClearPassedList1, &MainWindow::onClearPassedList);
+    bind(ui_->tbpClearPassedList, &MainWindow::onClearPassedList);
+    bind(ui_->DeleteSelectedFile1, &MainWindow::onDeleteAuditionFile);
+    bind(ui_->DeleteSelectedFile2, &MainWindow::onDeletePassedFile);
+    bind(ui_->tbSwoplists, &MainWindow::onSwapLists);
+    bind(ui_->CheckFilesExist2, &MainWindow::onCheckAuditionFilesExist);
+    bind(ui_->CheckFilesExist1, &MainWindow::onCheckPassedFilesExist);
+    bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
+    bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
+
+    bind(ui_->Exit1, &MainWindow::onExit);
+    bind(ui_->Mixer1, &MainWindow::onMixer);
+    bind(ui_->tbbMixer, &MainWindow::onMixer);
+    bind(ui_->AudioProperties1, &MainWindow::onAudioProperties);
+
+    for (QListWidget* list : {ui_->Audlist, ui_->PassedList}) {
+        QMenu* popup = list == ui_->Audlist ? ui_->AudPopUp : ui_->PassedPopUp;
+        connect(list, &QWidget::customContextMenuRequested, popup,
+                [list, popup](const QPoint& at) { popup->popup(list->viewport()->mapToGlobal(at)); });
+    }
+}
+
+void MainWindow::formCreate() {
+    checkButtons();
+}
+
+void MainWindow::formShow() {
+    getPrefs();
+    if (const std::string deviceNote = soundDeviceStatus(); !deviceNote.empty())
+        setStatusText(2, QString::fromStdString(deviceNote));
+    if (splash_) {
+        splash_->hide();
+        splash_.reset();
+    }
+}
+
+void MainWindow::getPrefs() {}
+
+void MainWindow::showButtonHints() {
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
+            continue;
+        HintSwitches::setShowHint(button, true);
+        HintSwitches::setParentShowHint(button, false);
+    }
+}
+
+void MainWindow::hideButtonHints() {
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
+            continue;
+        HintSwitches::setShowHint(button, false);
+        HintSwitches::setParentShowHint(button, true);
+    }
+}
+
+bool MainWindow::showsHint(const QWidget* control) const {
+    return hints_->showsHint(control);
+}
+
+void MainWindow::showPlayingList(int list) {
+    const QColor face = palette().color(QPalette::Button);
+    for (QLabel* header : {ui_->Panel5, ui_->Panel6}) {
+        const bool played = (header == ui_->Panel5 && list == AuditionListId) ||
+                            (header == ui_->Panel6 && list == PassedListId);
+        QPalette colours = header->palette();
+        colours.setColor(QPalette::Window, played ? playingHeaderColour : face);
+        header->setPalette(colours);
+        header->repaint();
+    }
+}
+
+CommandInputs MainWindow::commandInputs() const {
+    CommandInputs inputs;
+    inputs.playing = playing_;
+    inputs.activeList = activeList_;
+    inputs.auditionCount = ui_->Audlist->count();
+    inputs.passedCount = ui_->PassedList->count();
+    if (activeList_ == AuditionListId)
+        inputs.playingListIndex = ui_->Audlist->currentRow();
+    else if (activeList_ == PassedListId)
+        inputs.playingListIndex = ui_->PassedList->currentRow();
+    return inputs;
+}
+
+void MainWindow::checkButtons() {
+    const CommandOutcome outcome = cantrevo::checkButtons(commandInputs());
+    for (const CommandState& state : outcome.states) {
+        if (QAction* action = commandActions_.value(QLatin1String(state.control)))
+            action->setEnabled(state.enabled);
+    }
+    ui_->Panel5->setText(outcome.auditionHeader);
+    ui_->Panel6->setText(outcome.passedHeader);
+    attachPopups(outcome.popupsAttached);
+}
+
+void MainWindow::attachPopups(bool attached) {
+    const Qt::ContextMenuPolicy policy = attached ? Qt::CustomContextMenu : Qt::PreventContextMenu;
+    ui_->Audlist->setContextMenuPolicy(policy);
+    ui_->PassedList->setContextMenuPolicy(policy);
+}
+
+QAction* MainWindow::commandAction(const QString& control) const {
+    return commandActions_.value(control);
+}
+
+QToolButton* MainWindow::toolbarButton(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
+
+QString MainWindow::statusText(int panel) const {
+    return statusPanels_[panel]->text();
+}
+
+void MainWindow::setStatusText(int panel, const QString& text) {
+    statusPanels_[panel]->setText(text);
+    statusPanels_[panel]->repaint();
+}
+
+void MainWindow::startClearSBTimer() {
+    if (!clearSBTimer_->isActive())
+        clearSBTimer_->start();
+}
+
+void MainWindow::clearStatusBar() {
+    clearSBTimer_->stop();
+    for (QLabel* panel : statusPanels_)
+        panel->clear();
+    ui_->StatusBar->repaint();
+}
+
+void MainWindow::displayHint(const QString& hint) {
+    setStatusText(2, hint);
+}
+
+void MainWindow::setSplash(std::unique_ptr<QWidget> splash) {
+    splash_ = std::move(splash);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        displayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        formShow();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    filesDropped(paths);
+}
+
+void MainWindow::formResize() {
+    // The side panes take a third of the window's outer width each, the centre pane the rest.
+    const int third = frameGeometry().width() / 3;
+    const int centre = ui_->Panel1->width() - 2 * third - 2 * ui_->Panel1->handleWidth();
+    ui_->Panel1->setSizes({third, centre, third});
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == ui_->Panel1)
+            formResize();
+        break;
+    case QEvent::StatusTip:
+        // A floating toolbar is a window of its own, where status tips stop travelling upwards.
+        if (auto* toolbar = qobject_cast<QToolBar*>(watched); toolbar != nullptr && toolbar->isWindow()) {
+            displayHint(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == playButton_ && playButton_->isEnabled()) {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            onPlayMouseDown(button);
+            // Only the left button presses the button itself; the others go no further.
+            return button != Qt::LeftButton;
+        }
+        break;
+    case QEvent::ContextMenu:
+        // The right button plays the Passed list; it opens no menu.
+        if (watched == playButton_)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
+    // A key travels up from the focused control; look at it once, where it starts.
+    QWidget* focus = QApplication::focusWidget();
+    if (receiver != focus && !(focus == nullptr && receiver == this))
+        return false;
+    if (routeMenuShortcut(key))
+        return true;
+    return formKeyDown(key);
+}
+
+bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
+    const QKeySequence keys(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    QWidget* focus = QApplication::focusWidget();
+    QMenu* popup = nullptr;
+    if (ui_->Audlist->contextMenuPolicy() == Qt::CustomContextMenu) {
+        if (focus == ui_->Audlist)
+            popup = ui_->AudPopUp;
+        else if (focus == ui_->PassedList)
+            popup = ui_->PassedPopUp;
+    }
+    MenuShortcut found;
+    if (popup != nullptr)
+        found = findShortcut(*popup, keys, true);
+    if (found.action == nullptr)
+        found = findShortcut(*ui_->MainMenu1, keys, true);
+    if (found.action == nullptr)
+        return false;
+    if (found.runnable)
+        found.action->trigger();
+    return true;
+}
+
+void MainWindow::onPlayMouseDown(Qt::MouseButton) {
+    checkButtons();
+    startClearSBTimer();
+}
+
+void MainWindow::onPauseClicked() {}
+
+void MainWindow::onSkipClicked() {}
+
+void MainWindow::onStopClicked() {}
+
+void MainWindow::onLoopClicked() {}
+
+void MainWindow::onResetAllDevicesTriggered() {}
+
+bool MainWindow::formKeyDown(const QKeyEvent&) {
+    return false;
+}
+
+void MainWindow::onFolderChanged() {
+    updateAudList(ui_->explbox1->Directory());
+}
+
+void MainWindow::updateAudList(const QString&) {}
+
+void MainWindow::filesDropped(const QStringList&) {}
+
+void MainWindow::onLoadAuditionList() {}
+
+void MainWindow::onOpenPassedList() {}
+
+void MainWindow::onSaveAuditionList() {}
+
+void MainWindow::onSavePassedList() {}
+
+void MainWindow::onDeleteAuditionEntry() {}
+
+void MainWindow::onDeletePassedEntry() {}
+
+void MainWindow::onClearAuditionList() {}
+
+void MainWindow::onClearPassedList() {}
+
+void MainWindow::onDeleteAuditionFile() {}
+
+void MainWindow::onDeletePassedFile() {}
+
+void MainWindow::onSwapLists() {}
+
+void MainWindow::onCheckAuditionFilesExist() {}
+
+void MainWindow::onCheckPassedFilesExist() {}
+
+void MainWindow::onCheckAuditionFilesValid() {}
+
+void MainWindow::onCheckPassedFilesValid() {}
+
+void MainWindow::onExit() {
+    close();
+}
+
+void MainWindow::onMixer() {
+    LaunchFile(defaultMixer(Sysdir().WindowsDir()), {}, {}, 0);
+}
+
+void MainWindow::onAudioProperties() {
+    if (const std::optional<ProgramCall> settings = soundSettingsProgram())
+        LaunchFile(settings->program, settings->parameters, {}, 0);
+    else
+        QMessageBox::information(this, QString::fromLatin1(audioPropertiesTitle),
+                                 QString::fromLatin1(noSoundSettingsText));
+}
+
+} // namespace cantrevo

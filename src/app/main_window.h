@@ -1,0 +1,185 @@
+#pragma once
+// The auditioning window "fMainForm": the folder tree, the Audition and Passed lists with their
+// toolbars and pop-up menus, the main menu, the transport, the meters and information panels, the
+// status bar, and the playback chain Player -> WaveOP -> Connector -> meters (tempWave apart).
+// Handlers are a few lines each; they delegate to units that know no window.
+// Main thread only; the chain reports to it through the event loop.
+
+#include "app/command_state.h"
+
+#include <memory>
+
+#include <QHash>
+#include <QMainWindow>
+
+class QLabel;
+class QListWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace cantrevo {
+
+class HintSwitches;
+class MMConnector;
+class MMLevel;
+class MMWaveFile;
+class MMWaveOut;
+class ShellTree;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The lists hold file paths, one per item; the units that fill and play them work on these.
+    QListWidget& audList() const;
+    QListWidget& passedList() const;
+    ShellTree& folderTree() const;
+    QLabel& auditionHeader() const;
+    QLabel& passedHeader() const;
+
+    // The chain; tempWave is linked to nothing and loads files for their details.
+    MMWaveFile& player() const { return *player_; }
+    MMWaveOut& waveOut() const { return *waveOut_; }
+    MMConnector& connector() const { return *connector_; }
+    MMWaveFile& tempWave() const { return *tempWave_; }
+    MMLevel& levelL() const;
+    MMLevel& levelR() const;
+
+    // Auditioning is in progress, and which list is played (AuditionListId or PassedListId).
+    bool playing() const { return playing_; }
+    void setPlaying(bool playing) { playing_ = playing; }
+    int activeList() const { return activeList_; }
+    void setActiveList(int list) { activeList_ = list; }
+
+    // The settings the window keeps copies of.
+    bool ignoreRoot() const { return ignoreRoot_; }
+    int delaySecs() const { return delaySecs_; }
+    void setDelaySecs(int seconds) { delaySecs_ = seconds; }
+    bool autoCheckExist() const { return autoCheckExist_; }
+    bool notifyInvalid() const { return notifyInvalid_; }
+    void setNotifyInvalid(bool notify) { notifyInvalid_ = notify; }
+
+    // Brings every command's enabled state, both list headers and the pop-up menus in line with the
+    // playing state and the lists. Call after every change of either.
+    void checkButtons();
+    // Re-reads "Ignore Root", "Delay" and "Check Files Exist".
+    void getPrefs();
+    // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
+    void showButtonHints();
+    void hideButtonHints();
+    // Colours the header of the list being played (AuditionListId or PassedListId); any other
+    // value gives both headers the button face colour.
+    void showPlayingList(int list);
+
+    // The status bar's panels 0 to 2.
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+    // Empties the status bar 4 seconds from now; a timer already running is not restarted.
+    void startClearSBTimer();
+
+    // The command a control of the command table stands for (a toolbar button's or menu's action).
+    QAction* commandAction(const QString& control) const;
+    // The button a toolbar shows for the action with that object name.
+    QToolButton* toolbarButton(const QString& name) const;
+    // Whether the control shows its tooltip now.
+    bool showsHint(const QWidget* control) const;
+
+    // The splash form shown during start-up; the window hides and releases it once it is shown.
+    void setSplash(std::unique_ptr<QWidget> splash);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildChain();
+    void setUpMeters();
+    void setUpToolbars();
+    void setUpStatusBar();
+    void connectCommands();
+    void formCreate();
+    void formShow();
+    void formResize();
+    void displayHint(const QString& hint);
+    void clearStatusBar();
+    void attachPopups(bool attached);
+    // Runs the menu command bound to the key, as the focused list's pop-up or the main menu offers
+    // it; true when a menu holds the key (whether or not it ran).
+    bool routeMenuShortcut(const QKeyEvent& key);
+    bool keyPreview(QObject* receiver, QKeyEvent& key);
+    CommandInputs commandInputs() const;
+
+    // Play acts on mouse down: the left button plays the Audition list, the right the Passed list.
+    void onPlayMouseDown(Qt::MouseButton button);
+    void onPauseClicked();
+    void onSkipClicked();
+    void onStopClicked();
+    void onLoopClicked();
+    void onResetAllDevicesTriggered();
+    // Every key pressed in the window comes here before the focused control, except menu shortcuts;
+    // true keeps it from the control.
+    bool formKeyDown(const QKeyEvent& key);
+
+    // A folder was chosen in the tree.
+    void onFolderChanged();
+    // Adds the folder's WAVE files to the Audition list.
+    void updateAudList(const QString& folder);
+    // Paths dropped on the window from a file manager.
+    void filesDropped(const QStringList& paths);
+    void onLoadAuditionList();
+    void onOpenPassedList();
+    void onSaveAuditionList();
+    void onSavePassedList();
+    void onDeleteAuditionEntry();
+    void onDeletePassedEntry();
+    void onClearAuditionList();
+    void onClearPassedList();
+    void onDeleteAuditionFile();
+    void onDeletePassedFile();
+    void onSwapLists();
+    void onCheckAuditionFilesExist();
+    void onCheckPassedFilesExist();
+    void onCheckAuditionFilesValid();
+    void onCheckPassedFilesValid();
+
+    void onExit();
+    void onMixer();
+    void onAudioProperties();
+
+    std::unique_ptr<Ui::MainWindow> ui_;
+    HintSwitches* hints_ = nullptr;
+    QLabel* statusPanels_[3] = {};
+    QWidget* eTimeDisplay_ = nullptr;
+    QToolButton* playButton_ = nullptr;
+    QHash<QString, QAction*> commandActions_;
+    QTimer* clearSBTimer_ = nullptr;
+    QTimer* hiTimer_ = nullptr;
+    std::unique_ptr<QWidget> splash_;
+    bool shown_ = false;
+
+    bool playing_ = false;
+    int activeList_ = AuditionListId;
+    bool ignoreRoot_ = false;
+    int delaySecs_ = 0;
+    bool autoCheckExist_ = false;
+    bool notifyInvalid_ = false;
+
+    // Destroyed first to last from the bottom: the output goes before what it plays and feeds.
+    std::unique_ptr<MMWaveFile> tempWave_;
+    std::unique_ptr<MMWaveFile> player_;
+    std::unique_ptr<MMConnector> connector_;
+    std::unique_ptr<MMWaveOut> waveOut_;
+};
+
+} // namespace cantrevo

@@ -1,0 +1,72 @@
+#pragma once
+// A main window made for one test, with its home and configuration folders in a temporary folder
+// and the null sound device, shown offscreen.
+
+#include "app/main_window.h"
+#include "platform/sound/sound_device.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace cantrevo::test {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        savedHome_ = qgetenv("HOME");
+        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit());
+        chooseSoundDevice("null");
+    }
+
+    void TearDown() override {
+        window_.reset();
+        qputenv("HOME", savedHome_);
+        qputenv("XDG_CONFIG_HOME", savedConfig_);
+        chooseSoundDevice("null");
+    }
+
+    MainWindow& makeWindow() {
+        window_ = std::make_unique<MainWindow>();
+        return *window_;
+    }
+
+    // Shows the window and makes it the active one, so that keys reach its focused control.
+    MainWindow& showWindow() {
+        if (!window_)
+            makeWindow();
+        window_->show();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        return *window_;
+    }
+
+    void focus(QWidget* control) {
+        control->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([control] { return QApplication::focusWidget() == control; }, 2000));
+    }
+
+    static void fill(QListWidget& list, int count) {
+        for (int i = 0; i < count; ++i)
+            list.addItem(QStringLiteral("/music/take%1.wav").arg(i));
+    }
+
+    QString homePath() const { return home_.path(); }
+
+    std::unique_ptr<MainWindow> window_;
+
+private:
+    QTemporaryDir home_;
+    QByteArray savedHome_;
+    QByteArray savedConfig_;
+};
+
+} // namespace cantrevo::test
