@@ -27,7 +27,7 @@ MMWave::~MMWave() {
     FreeWave();
 }
 
-void MMWave::SetTimeFormat(MMTimeFormats format) {
+void MMWave::setTimeFormat(MMTimeFormats format) {
     if (format == timeFormat_)
         return;
     timeFormat_ = format;
@@ -41,7 +41,7 @@ bool MMWave::IsUnchangedOnDisk(const std::string& name) const {
     return status.st_size == ioBlock_->fileSize && sameTime(status.st_mtim, modifiedTime_);
 }
 
-void MMWave::SetFileName(const std::string& name) {
+void MMWave::setFileName(const std::string& name) {
     std::string fullName = name;
     if (!fullName.empty() && !wioQualifyFileName(fullName))
         RaiseWaveError(msgErrorReading);
@@ -85,7 +85,8 @@ void MMWave::TakeOverBlock(std::unique_ptr<WaveIOBlock> block, const std::string
 }
 
 void MMWave::FreeWave() {
-    CloseFile();
+    // FreeWave also runs from the destructor, where no derived CloseFile can answer.
+    MMWave::CloseFile();
     fileName_.clear();
     if (ioBlock_)
         wioFreeBlock(ioBlock_);
@@ -139,7 +140,7 @@ int32_t MMWave::DataSize() const {
     return ioBlock_ ? SamplesToTimeFormat(ioBlock_->totalSamples) : 0;
 }
 
-void MMWave::SetIOBufferSize(int32_t bytes) {
+void MMWave::setIOBufferSize(int32_t bytes) {
     if (bytes == ioBufferSize_)
         return;
     ioBufferSize_ = std::max(bytes, minIOBufferSize);
@@ -260,7 +261,7 @@ void MMWave::OpenFile() {
     DoReset(0);
     open_ = true;
     dataEndedEarly_ = false;
-    SetPosition(Position());
+    setPosition(Position());
 }
 
 bool MMWave::CloseFile() {
@@ -283,7 +284,7 @@ bool MMWave::SeekFile(int32_t sample) {
     return wioSeek(ioBlock_.get(), sample) == 0 || wioSeek(ioBlock_.get(), sample) == 0;
 }
 
-void MMWave::SetPosition(int32_t position) {
+void MMWave::setPosition(int32_t position) {
     if (!ioBlock_)
         return;
     position_ = TimeFormatToSamples(position);
@@ -404,7 +405,7 @@ void MMWave::Assign(const MMObject& source) {
     inAssign_ = true;
     try {
         if (!wave->fileName_.empty()) {
-            SetFileName(wave->fileName_);
+            setFileName(wave->fileName_);
         } else if (wave->PWaveFormat()) {
             std::unique_ptr<WaveIOBlock> block;
             if (wioCreateBlock(block, wave->PWaveFormat()) == 0)

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "components/file_helpers.h"
 #include "platform/files/file_attributes.h"
 #include "test_files.h"
@@ -63,7 +64,8 @@ TEST_P(CopySizes, CopiesEveryByteInChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheChunkSize, CopySizes,
-                         ::testing::Values(0, 1, 8191, 8192, 8193, 3 * 8192 + 5, 1 << 20));
+                         ::testing::Values(0, 1, 8191, 8192, 8193, 3 * 8192 + 5, 1 << 20),
+                         named_cases::PrintedName());
 
 TEST_F(FileHelpers, CopyReplacesALongerTarget) {
     writeFile(path("source.wav"), "short");
@@ -312,7 +314,8 @@ TEST_P(FileDates, AreFullTimeValuesInLocalTime) {
 
 INSTANTIATE_TEST_SUITE_P(BeforeAndAfterTheOldLimits, FileDates,
                          ::testing::Values("1975-06-15T12:34:56.789Z", "1965-01-02T03:04:05.006Z",
-                                           "2001-09-09T01:46:41.001Z", "2099-12-31T23:59:59.999Z"));
+                                           "2001-09-09T01:46:41.001Z", "2099-12-31T23:59:59.999Z"),
+                         named_cases::PrintedName());
 
 TEST_F(FileHelpers, AMissingFileHasNoDate) {
     EXPECT_EQ(messageOf<EConvertError>([&] { GetFileDateTime(path("missing.wav")); }),

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "platform/files/mmio.h"
 
 #include <cerrno>
@@ -141,7 +142,8 @@ TEST_P(BufferedReading, GivesTheFileBytesForEveryBufferAndRequestSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestSizes, BufferedReading,
-                         ::testing::Values(1, 7, 1024, 1025, 1026, 1027, 1028, 4096));
+                         ::testing::Values(1, 7, 1024, 1025, 1026, 1027, 1028, 4096),
+                         named_cases::PrintedName());
 
 TEST_F(Mmio, SeeksInsideAndOutsideTheBuffer) {
     const std::string name = path("seek.bin");

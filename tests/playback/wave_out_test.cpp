@@ -1,5 +1,6 @@
 // The wave output on the real device path: the null device and the file device, both playing in
 // real time, fed by a small source component that loops the way the output's header asks.
+#include "../named_cases.h"
 #include "playback/wave_out.h"
 #include "playback_test_support.h"
 
@@ -692,7 +693,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WaveOutFileDevice,
     ::testing::Values(PlayCase{22050, 2, 16, 4400, 1001, 0}, PlayCase{22050, 2, 16, 4400, 1024, 0},
                       PlayCase{22050, 1, 16, 3002, 1027, 0}, PlayCase{11025, 1, 8, 1103, 256, 0},
-                      PlayCase{11025, 1, 8, 1103, 257, 2}, PlayCase{22050, 2, 16, 2000, 1000, 1}));
+                      PlayCase{11025, 1, 8, 1103, 257, 2}, PlayCase{22050, 2, 16, 2000, 1000, 1}),
+    named_cases::PrintedName());
 
 TEST_F(WaveOutTest, APartialLastBlockPlaysAsABlockOfSilence) {
     QTemporaryDir folder;
