@@ -1,4 +1,4 @@
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "app/command_state.h"
 

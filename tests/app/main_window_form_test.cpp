@@ -1,4 +1,4 @@
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "app/main_window.h"
 #include "components/shell_tree.h"

@@ -1,4 +1,4 @@
-#include "../audio/named_cases.h"
+#include "../named_cases.h"
 #include "app/command_state.h"
 #include "components/shell_tree.h"
 #include "window_fixture.h"
