@@ -53,6 +53,7 @@ constexpr std::array toolbarButtonNames{
 };
 
 constexpr int toolbarButtonPx = 32;
+constexpr int elapsedFieldPx = 80;
 constexpr int clearStatusMs = 4000;
 constexpr int elapsedTickMs = 100;
 const char* const elapsedIdleText = " 0:00:000";
@@ -129,6 +130,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     ui_->DockAudList->setWindowFlags(Qt::Widget);
     ui_->DockPassedList->setWindowFlags(Qt::Widget);
     hints_ = new HintSwitches(this);
+    // A splitter shows red while it is being dragged.
+    ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
     setUpMeters();
@@ -259,6 +262,7 @@ void MainWindow::setUpToolbars() {
     elapsed->setObjectName(QStringLiteral("eTimeDisplay"));
     elapsed->setReadOnly(true);
     elapsed->setFocusPolicy(Qt::NoFocus);
+    elapsed->setFixedWidth(elapsedFieldPx);
     ui_->tbTransport->addWidget(elapsed);
     eTimeDisplay_ = elapsed;
 

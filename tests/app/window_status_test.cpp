@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QImage>
+#include <QPixmap>
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -146,6 +148,19 @@ TEST_F(WindowStatus, GivesTheSidePanesAThirdOfTheWindowEach) {
         EXPECT_EQ(sizes[2], third) << width;
         EXPECT_EQ(sizes[0] + sizes[1] + sizes[2] + 2 * panes.handleWidth(), panes.width()) << width;
     }
+}
+
+TEST_F(WindowStatus, ColoursASplitterRedWhileTheMouseHoldsIt) {
+    MainWindow& window = showWindow();
+    auto& panes = *window.findChild<QSplitter*>(QStringLiteral("Panel1"));
+    QSplitterHandle* handle = panes.handle(1);
+    const QPoint middle(handle->width() / 2, handle->height() / 2);
+    const auto colour = [&] { return handle->grab().toImage().pixelColor(middle * handle->devicePixelRatioF()); };
+    EXPECT_NE(colour(), QColor(Qt::red));
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(colour(), QColor(Qt::red));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle);
+    EXPECT_NE(colour(), QColor(Qt::red));
 }
 
 TEST_F(WindowStatus, ColoursTheHeaderOfTheListBeingPlayed) {
