@@ -165,25 +165,35 @@ bool MMWaveOut::BufferDone() {
 void MMWaveOut::runBufferDones() {
     bool ran = false;
     std::exception_ptr failure;
-    ++doneNesting_;
-    try {
-        while (pendingDones_ > 0) {
-            --pendingDones_;
-            ran = BufferDone() || ran;
+    {
+        const OwnWork work(*this);
+        try {
+            while (pendingDones_ > 0) {
+                --pendingDones_;
+                ran = BufferDone() || ran;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            pendingDones_ = 0;
+            ran = true;
         }
-    } catch (...) {
-        failure = std::current_exception();
-        pendingDones_ = 0;
-        ran = true;
     }
-    --doneNesting_;
-    if (ran && doneNesting_ == 0 && (stopRequested_ || queued_ == 0)) {
+    ownWorkDone(ran);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MMWaveOut::ownWorkDone(bool buffersFinished) {
+    if (doneNesting_ > 0)
+        return;
+    if (stopRequested_ || (buffersFinished && queued_ == 0)) {
         stopping_ = true;
         check(soundOutPause(handle_), "WaveOutPause");
         window_->post({endOfDataMessage, handle_, 0});
+    } else if (pendingDones_ > 0) {
+        // Buffers that finished while a handler of the start ran the event loop.
+        runBufferDones();
     }
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 int64_t MMWaveOut::DeviceSamplePosition() {
