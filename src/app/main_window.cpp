@@ -10,6 +10,8 @@
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/elapsed_time_field.h"
+#include "widgets/toolbar_icons.h"
 
 #include <array>
 #include <functional>
@@ -18,7 +20,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -31,32 +32,43 @@ namespace cantrevo {
 
 namespace {
 
-// The buttons of the toolbars by the actions they show, where the button has a name of its own.
-struct ToolbarButtonName {
+// The toolbars' buttons by the actions they show, with their names where they differ from the
+// action's and their glyphs.
+struct ToolbarButton {
     const char* action;
     const char* button;
+    ToolbarGlyph glyph;
 };
 
-constexpr std::array toolbarButtonNames{
-    ToolbarButtonName{"Exit1", "tbbexit"},
-    ToolbarButtonName{"Preferences1", "tbbpref"},
-    ToolbarButtonName{"Search1", "tbbSearch"},
-    ToolbarButtonName{"AudioProperties1", "tbAudioProps"},
-    ToolbarButtonName{"LoadAuditionList1", "tbaOpenAL"},
-    ToolbarButtonName{"SaveAuditionList1", "tbasaveAL"},
-    ToolbarButtonName{"DeleteEntry2", "tbaDeleteEntry"},
-    ToolbarButtonName{"ClearAuditionList1", "tbaClearAll"},
-    ToolbarButtonName{"alBPM", "tbaBPM"},
-    ToolbarButtonName{"OpenPassedList1", "tbpOpenPL"},
-    ToolbarButtonName{"SavePassedList1", "tbpSavePL"},
-    ToolbarButtonName{"PLBPM", "tbpbpm"},
+constexpr std::array toolbarButtons{
+    ToolbarButton{"Exit1", "tbbexit", ToolbarGlyph::Exit},
+    ToolbarButton{"Preferences1", "tbbpref", ToolbarGlyph::Preferences},
+    ToolbarButton{"Search1", "tbbSearch", ToolbarGlyph::Search},
+    ToolbarButton{"tbbMixer", nullptr, ToolbarGlyph::Mixer},
+    ToolbarButton{"AudioProperties1", "tbAudioProps", ToolbarGlyph::AudioProperties},
+    ToolbarButton{"tbPrint", nullptr, ToolbarGlyph::Print},
+    ToolbarButton{"tbLoop", nullptr, ToolbarGlyph::Loop},
+    ToolbarButton{"tbStop", nullptr, ToolbarGlyph::Stop},
+    ToolbarButton{"tbSkip", nullptr, ToolbarGlyph::Skip},
+    ToolbarButton{"tbPause", nullptr, ToolbarGlyph::Pause},
+    ToolbarButton{"tbPlay", nullptr, ToolbarGlyph::Play},
+    ToolbarButton{"LoadAuditionList1", "tbaOpenAL", ToolbarGlyph::OpenList},
+    ToolbarButton{"SaveAuditionList1", "tbasaveAL", ToolbarGlyph::SaveList},
+    ToolbarButton{"DeleteEntry2", "tbaDeleteEntry", ToolbarGlyph::DeleteEntry},
+    ToolbarButton{"ClearAuditionList1", "tbaClearAll", ToolbarGlyph::ClearList},
+    ToolbarButton{"alBPM", "tbaBPM", ToolbarGlyph::Bpm},
+    ToolbarButton{"tbSwoplists", nullptr, ToolbarGlyph::SwapLists},
+    ToolbarButton{"OpenPassedList1", "tbpOpenPL", ToolbarGlyph::OpenList},
+    ToolbarButton{"SavePassedList1", "tbpSavePL", ToolbarGlyph::SaveList},
+    ToolbarButton{"tbbCopy", nullptr, ToolbarGlyph::CopyFiles},
+    ToolbarButton{"tbpDeleteEntry", nullptr, ToolbarGlyph::DeleteEntry},
+    ToolbarButton{"tbpClearPassedList", nullptr, ToolbarGlyph::ClearList},
+    ToolbarButton{"PLBPM", "tbpbpm", ToolbarGlyph::Bpm},
 };
 
 constexpr int toolbarButtonPx = 32;
-constexpr int elapsedFieldPx = 80;
 constexpr int clearStatusMs = 4000;
 constexpr int elapsedTickMs = 100;
-const char* const elapsedIdleText = " 0:00:000";
 const char* const helpContextProperty = "helpContext";
 
 const QColor playingHeaderColour(0, 128, 0);
@@ -126,6 +138,8 @@ private:
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()) {
     ui_->setupUi(this);
     setFont(windowFont());
+    setWindowIcon(applicationIcon());
+    ui_->Image1->setPixmap(quickCopyIcon().pixmap(ui_->Image1->size() - QSize(8, 8)));
     // The dock areas of the list panes are windows of their own only as far as their toolbars go.
     ui_->DockAudList->setWindowFlags(Qt::Widget);
     ui_->DockPassedList->setWindowFlags(Qt::Widget);
@@ -151,9 +165,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     hiTimer_->setTimerType(Qt::PreciseTimer);
     hiTimer_->setInterval(elapsedTickMs);
     connect(hiTimer_, &QTimer::timeout, this, [this] {
-        static_cast<QLineEdit*>(eTimeDisplay_)
-            ->setText(QLatin1Char(' ') +
-                      QString::fromStdString(TimeToTextMs(static_cast<int>(waveOut_->Position()))));
+        eTimeDisplay_->setText(QLatin1Char(' ') +
+                               QString::fromStdString(TimeToTextMs(static_cast<int>(waveOut_->Position()))));
     });
     hiTimer_->start();
 
@@ -236,6 +249,9 @@ void MainWindow::setUpMeters() {
     }
     ui_->levelL->SetChannel(chLeft);
     ui_->LevelR->SetChannel(chRight);
+    // A meter reaching full scale lights its clip light; a click on the light puts it out.
+    ui_->levelL->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipl->setActive(true); };
+    ui_->LevelR->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipr->setActive(true); };
 
     MMLevelScale& scale = *ui_->LevelScale;
     scale.SetSensitivy(-27);
@@ -250,29 +266,27 @@ void MainWindow::setUpMeters() {
 }
 
 void MainWindow::setUpToolbars() {
-    for (const ToolbarButtonName& name : toolbarButtonNames) {
-        auto* action = findChild<QAction*>(QLatin1String(name.action));
-        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbAudition, ui_->tbPassed}) {
+    for (const ToolbarButton& entry : toolbarButtons) {
+        auto* action = findChild<QAction*>(QLatin1String(entry.action));
+        action->setIcon(toolbarIcon(entry.glyph));
+        // The menus show their items as text alone.
+        action->setIconVisibleInMenu(false);
+        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
             if (QWidget* button = toolbar->widgetForAction(action))
-                button->setObjectName(QLatin1String(name.button));
+                button->setObjectName(QLatin1String(entry.button != nullptr ? entry.button : entry.action));
         }
     }
 
-    auto* elapsed = new QLineEdit(QString::fromLatin1(elapsedIdleText), ui_->tbTransport);
-    elapsed->setObjectName(QStringLiteral("eTimeDisplay"));
-    elapsed->setReadOnly(true);
-    elapsed->setFocusPolicy(Qt::NoFocus);
-    elapsed->setFixedWidth(elapsedFieldPx);
-    ui_->tbTransport->addWidget(elapsed);
-    eTimeDisplay_ = elapsed;
+    eTimeDisplay_ = new ElapsedTimeField(ui_->tbTransport);
+    eTimeDisplay_->setObjectName(QStringLiteral("eTimeDisplay"));
+    eTimeDisplay_->setFocusPolicy(Qt::NoFocus);
+    ui_->tbTransport->addWidget(eTimeDisplay_);
 
     for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
         for (QAction* action : toolbar->actions()) {
             auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
             if (button == nullptr)
                 continue;
-            if (button->objectName().isEmpty())
-                button->setObjectName(action->objectName());
             button->setFixedSize(toolbarButtonPx, toolbarButtonPx);
             hints_->watch(button);
         }

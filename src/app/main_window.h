@@ -24,6 +24,7 @@ class MainWindow;
 
 namespace cantrevo {
 
+class ElapsedTimeField;
 class HintSwitches;
 class MMConnector;
 class MMLevel;
@@ -160,7 +161,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     HintSwitches* hints_ = nullptr;
     QLabel* statusPanels_[3] = {};
-    QWidget* eTimeDisplay_ = nullptr;
+    ElapsedTimeField* eTimeDisplay_ = nullptr;
     QToolButton* playButton_ = nullptr;
     QHash<QString, QAction*> commandActions_;
     QTimer* clearSBTimer_ = nullptr;

@@ -29,7 +29,8 @@ protected:
     void install(const QString& name) {
         QFile program(programs_.filePath(name));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.ran'\n").arg(programs_.filePath(name)).toUtf8());
+        program.write(
+            QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.ran'\n").arg(programs_.filePath(name)).toUtf8());
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -1,12 +1,15 @@
 #include "../qstring_printer.h"
+#include "widgets/clip_light.h"
+#include "widgets/level.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QListWidget>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QSplitter>
 #include <QStatusTipEvent>
@@ -155,7 +158,9 @@ TEST_F(WindowStatus, ColoursASplitterRedWhileTheMouseHoldsIt) {
     auto& panes = *window.findChild<QSplitter*>(QStringLiteral("Panel1"));
     QSplitterHandle* handle = panes.handle(1);
     const QPoint middle(handle->width() / 2, handle->height() / 2);
-    const auto colour = [&] { return handle->grab().toImage().pixelColor(middle * handle->devicePixelRatioF()); };
+    const auto colour = [&] {
+        return handle->grab().toImage().pixelColor(middle * handle->devicePixelRatioF());
+    };
     EXPECT_NE(colour(), QColor(Qt::red));
     QTest::mousePress(handle, Qt::LeftButton, {}, middle);
     EXPECT_EQ(colour(), QColor(Qt::red));
@@ -174,6 +179,30 @@ TEST_F(WindowStatus, ColoursTheHeaderOfTheListBeingPlayed) {
     window.showPlayingList(-1);
     EXPECT_EQ(window.auditionHeader().palette().color(QPalette::Window), face);
     EXPECT_EQ(window.passedHeader().palette().color(QPalette::Window), face);
+}
+
+TEST_F(WindowStatus, LightsAClipLightWhenItsMeterOverflowsAndPutsItOutOnAClick) {
+    MainWindow& window = showWindow();
+    auto& left = *window.findChild<MMLED*>(QStringLiteral("ledclipl"));
+    auto& right = *window.findChild<MMLED*>(QStringLiteral("ledclipr"));
+    EXPECT_FALSE(left.active());
+    EXPECT_FALSE(right.active());
+    window.levelL().OnPcmOverflow(window.levelL());
+    EXPECT_TRUE(left.active());
+    EXPECT_FALSE(right.active());
+    window.levelR().OnPcmOverflow(window.levelR());
+    EXPECT_TRUE(right.active());
+    QTest::mouseClick(&left, Qt::LeftButton);
+    EXPECT_FALSE(left.active());
+    EXPECT_TRUE(right.active());
+}
+
+TEST_F(WindowStatus, ShowsTheOutputsPositionInTheElapsedFieldAsTheTimerTicks) {
+    MainWindow& window = showWindow();
+    auto& elapsed = *window.findChild<QLineEdit*>(QStringLiteral("eTimeDisplay"));
+    EXPECT_EQ(elapsed.text(), QStringLiteral(" 0:00:000"));
+    EXPECT_FALSE(elapsed.focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return elapsed.text() == QStringLiteral(" 0:00.000"); }, 2000));
 }
 
 TEST_F(WindowStatus, SaysSoWhenNoSoundCardCouldBeOpened) {
