@@ -184,6 +184,25 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
 
 MainWindow::~MainWindow() = default;
 
+QStringList MainWindow::entries(WindowList list) const {
+    const QListWidget& shown = list == WindowList::Audition ? *ui_->Audlist : *ui_->PassedList;
+    QStringList paths;
+    paths.reserve(shown.count());
+    for (int row = 0; row < shown.count(); ++row)
+        paths.append(shown.item(row)->text());
+    return paths;
+}
+
+int MainWindow::selectedEntry(WindowList list) const {
+    const QListWidget& shown = list == WindowList::Audition ? *ui_->Audlist : *ui_->PassedList;
+    const QList<QListWidgetItem*> selected = shown.selectedItems();
+    return selected.isEmpty() ? -1 : shown.row(selected.first());
+}
+
+void MainWindow::addToAuditionList(const QString&) {}
+
+void MainWindow::addToPassedList(const QString&) {}
+
 QListWidget& MainWindow::audList() const {
     return *ui_->Audlist;
 }
@@ -392,7 +411,7 @@ void MainWindow::formCreate() {
 void MainWindow::formShow() {
     getPrefs();
     if (const std::string deviceNote = soundDeviceStatus(); !deviceNote.empty())
-        setStatusText(2, QString::fromStdString(deviceNote));
+        showStatus(2, QString::fromStdString(deviceNote));
     if (splash_) {
         splash_->hide();
         splash_.reset();
@@ -442,9 +461,9 @@ CommandInputs MainWindow::commandInputs() const {
     inputs.auditionCount = ui_->Audlist->count();
     inputs.passedCount = ui_->PassedList->count();
     if (activeList_ == AuditionListId)
-        inputs.playingListIndex = ui_->Audlist->currentRow();
+        inputs.playingListIndex = selectedEntry(WindowList::Audition);
     else if (activeList_ == PassedListId)
-        inputs.playingListIndex = ui_->PassedList->currentRow();
+        inputs.playingListIndex = selectedEntry(WindowList::Passed);
     return inputs;
 }
 
@@ -477,12 +496,12 @@ QString MainWindow::statusText(int panel) const {
     return statusPanels_[panel]->text();
 }
 
-void MainWindow::setStatusText(int panel, const QString& text) {
+void MainWindow::showStatus(int panel, const QString& text) {
     statusPanels_[panel]->setText(text);
     statusPanels_[panel]->repaint();
 }
 
-void MainWindow::startClearSBTimer() {
+void MainWindow::startStatusClearTimer() {
     if (!clearSBTimer_->isActive())
         clearSBTimer_->start();
 }
@@ -495,7 +514,7 @@ void MainWindow::clearStatusBar() {
 }
 
 void MainWindow::displayHint(const QString& hint) {
-    setStatusText(2, hint);
+    showStatus(2, hint);
 }
 
 void MainWindow::setSplash(std::unique_ptr<QWidget> splash) {
@@ -610,7 +629,7 @@ bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
 
 void MainWindow::onPlayMouseDown(Qt::MouseButton) {
     checkButtons();
-    startClearSBTimer();
+    startStatusClearTimer();
 }
 
 void MainWindow::onPauseClicked() {}

@@ -6,6 +6,7 @@
 // Main thread only; the chain reports to it through the event loop.
 
 #include "app/command_state.h"
+#include "dialogs/main_window_access.h"
 
 #include <memory>
 
@@ -32,11 +33,18 @@ class MMWaveFile;
 class MMWaveOut;
 class ShellTree;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainWindowAccess {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    QWidget* window() override { return this; }
+    QStringList entries(WindowList list) const override;
+    int selectedEntry(WindowList list) const override;
+    // Add one path unless exactly that text is listed, and rewrite the list's header.
+    void addToAuditionList(const QString& path) override;
+    void addToPassedList(const QString& path) override;
 
     // The lists hold file paths, one per item; the units that fill and play them work on these.
     QListWidget& audList() const;
@@ -49,12 +57,12 @@ public:
     MMWaveFile& player() const { return *player_; }
     MMWaveOut& waveOut() const { return *waveOut_; }
     MMConnector& connector() const { return *connector_; }
-    MMWaveFile& tempWave() const { return *tempWave_; }
+    MMWaveFile& tempWave() override { return *tempWave_; }
     MMLevel& levelL() const;
     MMLevel& levelR() const;
 
     // Auditioning is in progress, and which list is played (AuditionListId or PassedListId).
-    bool playing() const { return playing_; }
+    bool playing() const override { return playing_; }
     void setPlaying(bool playing) { playing_ = playing; }
     int activeList() const { return activeList_; }
     void setActiveList(int list) { activeList_ = list; }
@@ -69,7 +77,7 @@ public:
 
     // Brings every command's enabled state, both list headers and the pop-up menus in line with the
     // playing state and the lists. Call after every change of either.
-    void checkButtons();
+    void checkButtons() override;
     // Re-reads "Ignore Root", "Delay" and "Check Files Exist".
     void getPrefs();
     // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
@@ -81,9 +89,9 @@ public:
 
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
-    void setStatusText(int panel, const QString& text);
+    void showStatus(int panel, const QString& text) override;
     // Empties the status bar 4 seconds from now; a timer already running is not restarted.
-    void startClearSBTimer();
+    void startStatusClearTimer() override;
 
     // The command a control of the command table stands for (a toolbar button's or menu's action).
     QAction* commandAction(const QString& control) const;

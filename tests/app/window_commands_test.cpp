@@ -232,6 +232,21 @@ TEST_F(WindowCommands, PlayDisabledWhilePlayingTakesNoPress) {
     EXPECT_FALSE(clearTimer().isActive());
 }
 
+TEST_F(WindowCommands, GivesTheDialogsTheListsEntriesAndSelections) {
+    MainWindow& window = makeWindow();
+    fill(window.audList(), 3);
+    window.audList().setCurrentRow(2);
+    MainWindowAccess& access = window;
+    EXPECT_EQ(access.entries(WindowList::Audition),
+              QStringList({"/music/take0.wav", "/music/take1.wav", "/music/take2.wav"}));
+    EXPECT_EQ(access.selectedEntry(WindowList::Audition), 2);
+    EXPECT_EQ(access.entries(WindowList::Passed), QStringList());
+    EXPECT_EQ(access.selectedEntry(WindowList::Passed), -1);
+    window.audList().clearSelection();
+    EXPECT_EQ(access.selectedEntry(WindowList::Audition), -1);
+    EXPECT_EQ(access.window(), &window);
+}
+
 TEST_F(WindowCommands, ExitClosesTheWindow) {
     MainWindow& window = showWindow();
     QTest::mouseClick(window.toolbarButton(QStringLiteral("tbbexit")), Qt::LeftButton);

@@ -113,10 +113,10 @@ TEST_F(WindowStatus, ShowsTheHintsOfAFloatingToolbarToo) {
 TEST_F(WindowStatus, ClearsTheStatusBarFourSecondsAfterTheTimerIsSwitchedOn) {
     MainWindow& window = showWindow();
     QElapsedTimer elapsed;
-    window.setStatusText(0, QStringLiteral("Paused"));
-    window.setStatusText(1, QStringLiteral("3 File(s) removed"));
+    window.showStatus(0, QStringLiteral("Paused"));
+    window.showStatus(1, QStringLiteral("3 File(s) removed"));
     elapsed.start();
-    window.startClearSBTimer();
+    window.startStatusClearTimer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.statusText(1).isEmpty(); }, 8000));
     EXPECT_GE(elapsed.elapsed(), 3900);
     EXPECT_EQ(window.statusText(0), QString());
@@ -127,14 +127,14 @@ TEST_F(WindowStatus, ClearsTheStatusBarFourSecondsAfterTheTimerIsSwitchedOn) {
 TEST_F(WindowStatus, ASecondTextWithinTheFourSecondsGoesWithTheFirst) {
     MainWindow& window = showWindow();
     QTimer& timer = *window.findChild<QTimer*>(QStringLiteral("ClearSBTimer"));
-    window.setStatusText(1, QStringLiteral("first"));
-    window.startClearSBTimer();
+    window.showStatus(1, QStringLiteral("first"));
+    window.startStatusClearTimer();
     QElapsedTimer elapsed;
     elapsed.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return elapsed.elapsed() >= 300; }, 2000));
     const int remainingMs = timer.remainingTime();
-    window.setStatusText(1, QStringLiteral("second"));
-    window.startClearSBTimer();
+    window.showStatus(1, QStringLiteral("second"));
+    window.startStatusClearTimer();
     EXPECT_LE(timer.remainingTime(), remainingMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.statusText(1).isEmpty(); }, 8000));
 }
