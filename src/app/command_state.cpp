@@ -62,9 +62,9 @@ constexpr std::array rows{
 bool laterEntryPlaying(const CommandInputs& in) {
     if (!in.playing)
         return false;
-    if (in.activeList == AuditionListId)
+    if (in.activeList == AuditionList::Audition)
         return in.playingListIndex < in.auditionCount - 1;
-    if (in.activeList == PassedListId)
+    if (in.activeList == AuditionList::Passed)
         return in.playingListIndex < in.passedCount - 1;
     return false;
 }

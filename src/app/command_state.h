@@ -3,7 +3,9 @@
 // computed from the playing state and the two lists, with the list headers' texts and whether the
 // lists' pop-up menus are attached. Knows no widget; the window applies the result. Main thread.
 
-#include <cstdint>
+#include "app/audition_engine.h"
+
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -12,14 +14,11 @@
 
 namespace cantrevo {
 
-// The lists by the numbers the window's state uses for them.
-enum ListId : uint8_t { PassedListId = 0, AuditionListId = 1 };
-
 // Everything the command states depend on.
 struct CommandInputs {
     bool playing = false;
-    // The list being played (AuditionListId or PassedListId; any other value names neither).
-    int activeList = AuditionListId;
+    // The list being played, if any.
+    std::optional<AuditionList> activeList;
     int auditionCount = 0;
     int passedCount = 0;
     // The selected index of the list being played, -1 when nothing is selected.

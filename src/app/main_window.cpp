@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
+#include "app/application.h"
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
+#include "app/wave_details.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
 #include "components/sysdir.h"
@@ -10,7 +12,10 @@
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
+#include "widgets/info_panel.h"
+#include "widgets/progress_gauge.h"
 #include "widgets/toolbar_icons.h"
 
 #include <array>
@@ -24,6 +29,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -68,8 +74,10 @@ constexpr std::array toolbarButtons{
 
 constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
-constexpr int elapsedTickMs = 100;
 const char* const helpContextProperty = "helpContext";
+const char* const pausedText = "Paused";
+const char* const errorReadingFileText = " Error Reading File: \r\n\r\n";
+const char* const fileNotFoundText = "File Not Found";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -160,16 +168,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
     ui_->explbox1->Loaded();
 
-    hiTimer_ = new QTimer(this);
-    hiTimer_->setObjectName(QStringLiteral("HiTimer"));
-    hiTimer_->setTimerType(Qt::PreciseTimer);
-    hiTimer_->setInterval(elapsedTickMs);
-    connect(hiTimer_, &QTimer::timeout, this, [this] {
-        eTimeDisplay_->setText(QLatin1Char(' ') +
-                               QString::fromStdString(TimeToTextMs(static_cast<int>(waveOut_->Position()))));
-    });
-    hiTimer_->start();
-
     clearSBTimer_ = new QTimer(this);
     clearSBTimer_->setObjectName(QStringLiteral("ClearSBTimer"));
     clearSBTimer_->setSingleShot(true);
@@ -194,9 +192,7 @@ QStringList MainWindow::entries(WindowList list) const {
 }
 
 int MainWindow::selectedEntry(WindowList list) const {
-    const QListWidget& shown = list == WindowList::Audition ? *ui_->Audlist : *ui_->PassedList;
-    const QList<QListWidgetItem*> selected = shown.selectedItems();
-    return selected.isEmpty() ? -1 : shown.row(selected.first());
+    return selectedEntry(static_cast<AuditionList>(list));
 }
 
 void MainWindow::addToAuditionList(const QString&) {}
@@ -248,6 +244,8 @@ void MainWindow::buildChain() {
     waveOut_->setOutput(connector_.get());
     connector_->setLevel1(ui_->levelL);
     connector_->setLevel2(ui_->LevelR);
+
+    engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
 }
 
 void MainWindow::setUpMeters() {
@@ -397,10 +395,12 @@ void MainWindow::connectCommands() {
     bind(ui_->tbbMixer, &MainWindow::onMixer);
     bind(ui_->AudioProperties1, &MainWindow::onAudioProperties);
 
-    for (QListWidget* list : {ui_->Audlist, ui_->PassedList}) {
-        QMenu* popup = list == ui_->Audlist ? ui_->AudPopUp : ui_->PassedPopUp;
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        QListWidget* list = &this->list(shown);
+        QMenu* popup = shown == AuditionList::Audition ? ui_->AudPopUp : ui_->PassedPopUp;
         connect(list, &QWidget::customContextMenuRequested, popup,
                 [list, popup](const QPoint& at) { popup->popup(list->viewport()->mapToGlobal(at)); });
+        connect(list, &QListWidget::currentRowChanged, this, [this, shown] { onListClicked(shown); });
     }
 }
 
@@ -442,28 +442,103 @@ bool MainWindow::showsHint(const QWidget* control) const {
     return hints_->showsHint(control);
 }
 
-void MainWindow::showPlayingList(int list) {
+void MainWindow::showPlayingList(std::optional<AuditionList> list) {
     const QColor face = palette().color(QPalette::Button);
-    for (QLabel* header : {ui_->Panel5, ui_->Panel6}) {
-        const bool played = (header == ui_->Panel5 && list == AuditionListId) ||
-                            (header == ui_->Panel6 && list == PassedListId);
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
         QPalette colours = header->palette();
-        colours.setColor(QPalette::Window, played ? playingHeaderColour : face);
+        colours.setColor(QPalette::Window, list == shown ? playingHeaderColour : face);
         header->setPalette(colours);
         header->repaint();
     }
+    if (list)
+        this->list(*list).setFocus();
+}
+
+bool MainWindow::playing() const {
+    return engine_->Playing();
+}
+
+QListWidget& MainWindow::list(AuditionList list) const {
+    return list == AuditionList::Audition ? *ui_->Audlist : *ui_->PassedList;
+}
+
+int MainWindow::entryCount(AuditionList list) const {
+    return this->list(list).count();
+}
+
+QString MainWindow::entry(AuditionList list, int index) const {
+    return this->list(list).item(index)->text();
+}
+
+int MainWindow::selectedEntry(AuditionList list) const {
+    const QListWidget& shown = this->list(list);
+    const QList<QListWidgetItem*> selected = shown.selectedItems();
+    return selected.isEmpty() ? -1 : shown.row(selected.first());
+}
+
+void MainWindow::selectEntry(AuditionList list, int index) {
+    QListWidget& shown = this->list(list);
+    // Only the user's moves of the selection count as clicks on the list.
+    const QSignalBlocker quiet(&shown);
+    shown.setCurrentRow(index);
+    if (index < 0)
+        shown.clearSelection();
+}
+
+void MainWindow::showDetails(const WaveDetails& details) {
+    ui_->mmpFormat->setText(details.format);
+    ui_->mmpSampleRate->setText(details.sampleRate);
+    ui_->mmpBits->setText(details.bits);
+    ui_->mmpLenBytes->setText(details.lengthBytes);
+    ui_->mmpLenSamples->setText(details.lengthSamples);
+    ui_->mmpMode->setText(details.mode);
+    ui_->mmpLenTime->setText(details.lengthTime);
+    ui_->mmpFilename->setText(details.fileName);
+}
+
+void MainWindow::showElapsed(const QString& text) {
+    eTimeDisplay_->setText(text);
+}
+
+void MainWindow::showProgress(int percent) {
+    ui_->gProgress->setProgress(percent);
+}
+
+void MainWindow::putOutClipLights() {
+    ui_->ledclipl->setActive(false);
+    ui_->ledclipr->setActive(false);
+}
+
+void MainWindow::showPaused(bool paused) {
+    if (paused) {
+        for (QAction* transport : {ui_->tbPlay, ui_->tbSkip, ui_->tbStop})
+            transport->setEnabled(false);
+    }
+    showStatus(0, paused ? QString::fromLatin1(pausedText) : QString());
+}
+
+void MainWindow::reportUnreadable(const QString& path) {
+    QMessageBox::critical(this, QString::fromLatin1(applicationTitle),
+                          QString::fromLatin1(errorReadingFileText) + path);
+}
+
+void MainWindow::reportFileNotFound() {
+    QMessageBox::critical(this, QString::fromLatin1(applicationTitle), QString::fromLatin1(fileNotFoundText));
+}
+
+void MainWindow::reportError(const QString& text) {
+    showUncaughtError(text);
 }
 
 CommandInputs MainWindow::commandInputs() const {
     CommandInputs inputs;
-    inputs.playing = playing_;
-    inputs.activeList = activeList_;
+    inputs.playing = engine_->Playing();
+    inputs.activeList = engine_->ActiveList();
     inputs.auditionCount = ui_->Audlist->count();
     inputs.passedCount = ui_->PassedList->count();
-    if (activeList_ == AuditionListId)
-        inputs.playingListIndex = selectedEntry(WindowList::Audition);
-    else if (activeList_ == PassedListId)
-        inputs.playingListIndex = selectedEntry(WindowList::Passed);
+    if (inputs.activeList)
+        inputs.playingListIndex = selectedEntry(*inputs.activeList);
     return inputs;
 }
 
@@ -627,23 +702,63 @@ bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
     return true;
 }
 
-void MainWindow::onPlayMouseDown(Qt::MouseButton) {
+void MainWindow::onPlayMouseDown(Qt::MouseButton button) {
+    if (button == Qt::LeftButton)
+        engine_->play(AuditionList::Audition);
+    else if (button == Qt::RightButton)
+        engine_->play(AuditionList::Passed);
     checkButtons();
     startStatusClearTimer();
 }
 
-void MainWindow::onPauseClicked() {}
+void MainWindow::onPauseClicked() {
+    engine_->setPaused(ui_->tbPause->isChecked());
+}
 
-void MainWindow::onSkipClicked() {}
+void MainWindow::onSkipClicked() {
+    engine_->skip();
+}
 
-void MainWindow::onStopClicked() {}
+void MainWindow::onStopClicked() {
+    engine_->stop();
+}
 
-void MainWindow::onLoopClicked() {}
+void MainWindow::onLoopClicked() {
+    engine_->setLoopMode(ui_->tbLoop->isChecked());
+}
 
-void MainWindow::onResetAllDevicesTriggered() {}
+void MainWindow::onResetAllDevicesTriggered() {
+    engine_->resetAllDevices();
+}
 
-bool MainWindow::formKeyDown(const QKeyEvent&) {
-    return false;
+bool MainWindow::formKeyDown(const QKeyEvent& key) {
+    // The modifiers are not looked at: Shift, Ctrl and Alt with a key count as the key itself.
+    switch (key.key()) {
+    case Qt::Key_Space:
+        // Whichever control has the focus, space keeps the Audition list's selected entry.
+        if (const int selected = selectedEntry(AuditionList::Audition); selected >= 0) {
+            if (const QString path = entry(AuditionList::Audition, selected); !path.isEmpty()) {
+                addToPassedList(path);
+                checkButtons();
+            }
+        }
+        return false;
+    case Qt::Key_S:
+        // Skips whatever Skip's state; the key goes no further, so no list or tree jumps to an "s".
+        onSkipClicked();
+        return true;
+    case Qt::Key_F4:
+        if (ui_->tbSkip->isEnabled())
+            onSkipClicked();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::onListClicked(AuditionList list) {
+    if (const int selected = selectedEntry(list); selected >= 0)
+        engine_->showEntryDetails(entry(list, selected));
 }
 
 void MainWindow::onFolderChanged() {

@@ -5,6 +5,7 @@
 // Handlers are a few lines each; they delegate to units that know no window.
 // Main thread only; the chain reports to it through the event loop.
 
+#include "app/audition_engine.h"
 #include "app/command_state.h"
 #include "dialogs/main_window_access.h"
 
@@ -33,7 +34,7 @@ class MMWaveFile;
 class MMWaveOut;
 class ShellTree;
 
-class MainWindow : public QMainWindow, public MainWindowAccess {
+class MainWindow : public QMainWindow, public MainWindowAccess, public AuditionView {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -49,6 +50,7 @@ public:
     // The lists hold file paths, one per item; the units that fill and play them work on these.
     QListWidget& audList() const;
     QListWidget& passedList() const;
+    QListWidget& list(AuditionList list) const;
     ShellTree& folderTree() const;
     QLabel& auditionHeader() const;
     QLabel& passedHeader() const;
@@ -61,19 +63,30 @@ public:
     MMLevel& levelL() const;
     MMLevel& levelR() const;
 
-    // Auditioning is in progress, and which list is played (AuditionListId or PassedListId).
-    bool playing() const override { return playing_; }
-    void setPlaying(bool playing) { playing_ = playing; }
-    int activeList() const { return activeList_; }
-    void setActiveList(int list) { activeList_ = list; }
+    // Auditioning: the run, its state and the settings it plays by.
+    AuditionEngine& engine() const { return *engine_; }
+    bool playing() const override;
 
     // The settings the window keeps copies of.
     bool ignoreRoot() const { return ignoreRoot_; }
-    int delaySecs() const { return delaySecs_; }
-    void setDelaySecs(int seconds) { delaySecs_ = seconds; }
     bool autoCheckExist() const { return autoCheckExist_; }
-    bool notifyInvalid() const { return notifyInvalid_; }
-    void setNotifyInvalid(bool notify) { notifyInvalid_ = notify; }
+
+    // What the auditioning engine shows through the window.
+    int entryCount(AuditionList list) const override;
+    QString entry(AuditionList list, int index) const override;
+    int selectedEntry(AuditionList list) const override;
+    void selectEntry(AuditionList list, int index) override;
+    // The header of the list being played green, the other's in the button face colour; it takes
+    // the focus.
+    void showPlayingList(std::optional<AuditionList> list) override;
+    void showDetails(const WaveDetails& details) override;
+    void showElapsed(const QString& text) override;
+    void showProgress(int percent) override;
+    void putOutClipLights() override;
+    void showPaused(bool paused) override;
+    void reportUnreadable(const QString& path) override;
+    void reportFileNotFound() override;
+    void reportError(const QString& text) override;
 
     // Brings every command's enabled state, both list headers and the pop-up menus in line with the
     // playing state and the lists. Call after every change of either.
@@ -83,9 +96,6 @@ public:
     // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
     void showButtonHints();
     void hideButtonHints();
-    // Colours the header of the list being played (AuditionListId or PassedListId); any other
-    // value gives both headers the button face colour.
-    void showPlayingList(int list);
 
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
@@ -139,6 +149,8 @@ private:
     // Every key pressed in the window comes here before the focused control, except menu shortcuts;
     // true keeps it from the control.
     bool formKeyDown(const QKeyEvent& key);
+    // The user moved a list's selection.
+    void onListClicked(AuditionList list);
 
     // A folder was chosen in the tree.
     void onFolderChanged();
@@ -173,22 +185,19 @@ private:
     QToolButton* playButton_ = nullptr;
     QHash<QString, QAction*> commandActions_;
     QTimer* clearSBTimer_ = nullptr;
-    QTimer* hiTimer_ = nullptr;
     std::unique_ptr<QWidget> splash_;
     bool shown_ = false;
 
-    bool playing_ = false;
-    int activeList_ = AuditionListId;
     bool ignoreRoot_ = false;
-    int delaySecs_ = 0;
     bool autoCheckExist_ = false;
-    bool notifyInvalid_ = false;
 
     // Destroyed first to last from the bottom: the output goes before what it plays and feeds.
     std::unique_ptr<MMWaveFile> tempWave_;
     std::unique_ptr<MMWaveFile> player_;
     std::unique_ptr<MMConnector> connector_;
     std::unique_ptr<MMWaveOut> waveOut_;
+    // Goes first, letting go of the output's events.
+    std::unique_ptr<AuditionEngine> engine_;
 };
 
 } // namespace cantrevo

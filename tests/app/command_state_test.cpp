@@ -43,7 +43,8 @@ struct CommandCase {
     const char* passedHeader;
 };
 
-CommandInputs inputs(bool playing, int activeList, int auditionCount, int passedCount, int index) {
+CommandInputs inputs(bool playing, std::optional<AuditionList> activeList, int auditionCount, int passedCount,
+                     int index) {
     return {playing, activeList, auditionCount, passedCount, index};
 }
 
@@ -91,30 +92,31 @@ TEST_P(CommandStateTest, GivesTheSameStatesWhenAskedAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandStateTest,
     ::testing::Values(
-        CommandCase{"EmptyListsWhileIdle", inputs(false, AuditionListId, 0, 0, -1), true, false, false, false,
-                    false, "Audition List (0 Files)", "Passed List (0 Files)"},
-        CommandCase{"BothListsFilledWhileIdle", inputs(false, AuditionListId, 3, 2, 0), true, true, true,
-                    true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
-        CommandCase{"OnlyTheAuditionListFilledWhileIdle", inputs(false, AuditionListId, 4, 0, 1), true, true,
-                    false, false, false, "Audition List (4 Files)", "Passed List (0 Files)"},
-        CommandCase{"OnlyThePassedListFilledWhileIdle", inputs(false, PassedListId, 0, 1, -1), true, false,
-                    true, true, false, "Audition List (0 Files)", "Passed List (1 Files)"},
-        CommandCase{"PlayingWithAFilledPassedList", inputs(true, AuditionListId, 3, 2, 0), false, false,
-                    false, true, true, "Audition List (3 Files)", "Passed List (2 Files)"},
-        CommandCase{"PlayingWithAnEmptyPassedList", inputs(true, AuditionListId, 3, 0, 0), false, false,
-                    false, false, true, "Audition List (3 Files)", "Passed List (0 Files)"},
-        CommandCase{"PlayingTheLastAuditionEntry", inputs(true, AuditionListId, 3, 2, 2), false, false, false,
-                    true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
-        CommandCase{"PlayingTheAuditionListWithNothingSelected", inputs(true, AuditionListId, 1, 0, -1),
-                    false, false, false, false, true, "Audition List (1 Files)", "Passed List (0 Files)"},
-        CommandCase{"PlayingThePassedListBeforeItsLastEntry", inputs(true, PassedListId, 0, 3, 1), false,
-                    false, false, true, true, "Audition List (0 Files)", "Passed List (3 Files)"},
-        CommandCase{"PlayingTheLastPassedEntry", inputs(true, PassedListId, 5, 3, 2), false, false, false,
-                    true, false, "Audition List (5 Files)", "Passed List (3 Files)"},
-        CommandCase{"PlayingAListThatIsNeither", inputs(true, 7, 5, 3, 0), false, false, false, true, false,
-                    "Audition List (5 Files)", "Passed List (3 Files)"},
-        CommandCase{"IdleWithEntriesAfterTheSelectedOne", inputs(false, AuditionListId, 5, 5, 0), true, true,
-                    true, true, false, "Audition List (5 Files)", "Passed List (5 Files)"}),
+        CommandCase{"EmptyListsWhileIdle", inputs(false, AuditionList::Audition, 0, 0, -1), true, false,
+                    false, false, false, "Audition List (0 Files)", "Passed List (0 Files)"},
+        CommandCase{"BothListsFilledWhileIdle", inputs(false, AuditionList::Audition, 3, 2, 0), true, true,
+                    true, true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
+        CommandCase{"OnlyTheAuditionListFilledWhileIdle", inputs(false, AuditionList::Audition, 4, 0, 1),
+                    true, true, false, false, false, "Audition List (4 Files)", "Passed List (0 Files)"},
+        CommandCase{"OnlyThePassedListFilledWhileIdle", inputs(false, AuditionList::Passed, 0, 1, -1), true,
+                    false, true, true, false, "Audition List (0 Files)", "Passed List (1 Files)"},
+        CommandCase{"PlayingWithAFilledPassedList", inputs(true, AuditionList::Audition, 3, 2, 0), false,
+                    false, false, true, true, "Audition List (3 Files)", "Passed List (2 Files)"},
+        CommandCase{"PlayingWithAnEmptyPassedList", inputs(true, AuditionList::Audition, 3, 0, 0), false,
+                    false, false, false, true, "Audition List (3 Files)", "Passed List (0 Files)"},
+        CommandCase{"PlayingTheLastAuditionEntry", inputs(true, AuditionList::Audition, 3, 2, 2), false,
+                    false, false, true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
+        CommandCase{"PlayingTheAuditionListWithNothingSelected",
+                    inputs(true, AuditionList::Audition, 1, 0, -1), false, false, false, false, true,
+                    "Audition List (1 Files)", "Passed List (0 Files)"},
+        CommandCase{"PlayingThePassedListBeforeItsLastEntry", inputs(true, AuditionList::Passed, 0, 3, 1),
+                    false, false, false, true, true, "Audition List (0 Files)", "Passed List (3 Files)"},
+        CommandCase{"PlayingTheLastPassedEntry", inputs(true, AuditionList::Passed, 5, 3, 2), false, false,
+                    false, true, false, "Audition List (5 Files)", "Passed List (3 Files)"},
+        CommandCase{"PlayingWithNoListMarked", inputs(true, std::nullopt, 5, 3, 0), false, false, false, true,
+                    false, "Audition List (5 Files)", "Passed List (3 Files)"},
+        CommandCase{"IdleWithEntriesAfterTheSelectedOne", inputs(false, AuditionList::Audition, 5, 5, 0),
+                    true, true, true, true, false, "Audition List (5 Files)", "Passed List (5 Files)"}),
     CaseName());
 
 TEST(CommandTable, NamesEveryControlOnce) {

@@ -124,14 +124,15 @@ TEST_F(MainWindowForm, HasTheFourToolbarsWithTheirButtonsInOrder) {
 }
 
 TEST_F(MainWindowForm, MakesLoopAndPauseToggleButtonsOfTheirOwn) {
-    MainWindow& window = makeWindow();
+    MainWindow& window = showWindow();
     QAction* loop = window.commandAction(QStringLiteral("tbLoop"));
     QAction* pause = window.commandAction(QStringLiteral("tbPause"));
     EXPECT_TRUE(loop->isCheckable());
     EXPECT_TRUE(pause->isCheckable());
     EXPECT_EQ(loop->actionGroup(), nullptr);
     EXPECT_EQ(pause->actionGroup(), nullptr);
-    pause->setEnabled(true);
+    fillWithWaves(window.audList(), 1);
+    play(Qt::LeftButton);
     window.toolbarButton(QStringLiteral("tbLoop"))->click();
     window.toolbarButton(QStringLiteral("tbPause"))->click();
     EXPECT_TRUE(loop->isChecked());
@@ -397,13 +398,8 @@ TEST_F(MainWindowForm, HasTheBottomPanelAndStatusBarAtTheirSizes) {
     EXPECT_GE(window.findChild<QLabel*>(QStringLiteral("StatusPanel2"))->width(), 50);
 }
 
-TEST_F(MainWindowForm, RunsItsTimersFromTheStart) {
+TEST_F(MainWindowForm, HasTheStatusTimerOffAtTheStart) {
     MainWindow& window = makeWindow();
-    auto* elapsed = window.findChild<QTimer*>(QStringLiteral("HiTimer"));
-    ASSERT_NE(elapsed, nullptr);
-    EXPECT_TRUE(elapsed->isActive());
-    EXPECT_EQ(elapsed->interval(), 100);
-    EXPECT_EQ(elapsed->timerType(), Qt::PreciseTimer);
     auto* clear = window.findChild<QTimer*>(QStringLiteral("ClearSBTimer"));
     ASSERT_NE(clear, nullptr);
     EXPECT_FALSE(clear->isActive());

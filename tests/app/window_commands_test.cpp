@@ -29,26 +29,27 @@ protected:
 struct WindowState {
     const char* name;
     bool playing;
-    int activeList;
+    AuditionList list; // the list played, or selected in while idle
     int auditionCount;
     int passedCount;
-    int selected; // in the list played
+    int selected; // in that list
 };
 
 class WindowCommandStates : public WindowCommands, public ::testing::WithParamInterface<WindowState> {};
 
 TEST_P(WindowCommandStates, ShowsTheStatesOfTheCommandTableOnEverySurface) {
     const WindowState& c = GetParam();
-    MainWindow& window = makeWindow();
-    fill(window.audList(), c.auditionCount);
-    fill(window.passedList(), c.passedCount);
-    window.setPlaying(c.playing);
-    window.setActiveList(c.activeList);
-    (c.activeList == AuditionListId ? window.audList() : window.passedList()).setCurrentRow(c.selected);
+    MainWindow& window = showWindow();
+    fillWithWaves(window.audList(), c.auditionCount);
+    fillWithWaves(window.passedList(), c.passedCount);
+    window.list(c.list).setCurrentRow(c.selected);
+    if (c.playing)
+        play(c.list == AuditionList::Audition ? Qt::LeftButton : Qt::RightButton);
     window.checkButtons();
 
+    const std::optional<AuditionList> played = c.playing ? std::optional(c.list) : std::nullopt;
     const CommandOutcome expected =
-        checkButtons({c.playing, c.activeList, c.auditionCount, c.passedCount, c.selected});
+        checkButtons({c.playing, played, c.auditionCount, c.passedCount, c.selected});
     for (const CommandRow& row : commandRows())
         EXPECT_EQ(enabled(row.control), expected.enabled(row.control)) << row.control;
     EXPECT_EQ(window.auditionHeader().text(), expected.auditionHeader);
@@ -66,11 +67,11 @@ TEST_P(WindowCommandStates, ShowsTheStatesOfTheCommandTableOnEverySurface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowCommandStates,
-    ::testing::Values(WindowState{"EmptyListsWhileIdle", false, AuditionListId, 0, 0, -1},
-                      WindowState{"FilledListsWhileIdle", false, AuditionListId, 3, 2, 1},
-                      WindowState{"PlayingTheAuditionList", true, AuditionListId, 3, 2, 1},
-                      WindowState{"PlayingTheLastPassedEntry", true, PassedListId, 3, 2, 1},
-                      WindowState{"PlayingWithAnEmptyPassedList", true, AuditionListId, 2, 0, 0}),
+    ::testing::Values(WindowState{"EmptyListsWhileIdle", false, AuditionList::Audition, 0, 0, -1},
+                      WindowState{"FilledListsWhileIdle", false, AuditionList::Audition, 3, 2, 1},
+                      WindowState{"PlayingTheAuditionList", true, AuditionList::Audition, 3, 2, 1},
+                      WindowState{"PlayingTheLastPassedEntry", true, AuditionList::Passed, 3, 2, 1},
+                      WindowState{"PlayingWithAnEmptyPassedList", true, AuditionList::Audition, 2, 0, 0}),
     CaseName());
 
 TEST_F(WindowCommands, StartsWithPlayOnAndTheListCommandsOffButTheToolbarsPrintButton) {
@@ -101,7 +102,7 @@ TEST_F(WindowCommands, DisablesTheAuditionSaveItemOnceTheLastEntryIsGone) {
 
 TEST_F(WindowCommands, OpensAListsPopupMenuOnlyWhileNothingPlays) {
     MainWindow& window = showWindow();
-    fill(window.audList(), 2);
+    fillWithWaves(window.audList(), 2);
     window.checkButtons();
     QMenu* popup = window.findChild<QMenu*>(QStringLiteral("AudPopUp"));
     QWidget* viewport = window.audList().viewport();
@@ -111,8 +112,7 @@ TEST_F(WindowCommands, OpensAListsPopupMenuOnlyWhileNothingPlays) {
     EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
     popup->close();
 
-    window.setPlaying(true);
-    window.checkButtons();
+    play(Qt::LeftButton);
     QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(viewport, &again);
     QApplication::processEvents();
@@ -134,12 +134,13 @@ class WindowShortcuts : public WindowCommands, public ::testing::WithParamInterf
 TEST_P(WindowShortcuts, RunOnlyTheCommandTheFocusedListOrTheMainMenuOffers) {
     const ShortcutCase& c = GetParam();
     MainWindow& window = showWindow();
-    fill(window.audList(), 2);
-    fill(window.passedList(), 2);
+    fillWithWaves(window.audList(), 2);
+    fillWithWaves(window.passedList(), 2);
     window.audList().setCurrentRow(0);
     window.passedList().setCurrentRow(0);
-    window.setPlaying(c.playing);
     window.checkButtons();
+    if (c.playing)
+        play(Qt::LeftButton);
 
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     QStringList names;
@@ -225,8 +226,11 @@ TEST_F(WindowCommands, LeftPressOnPlayReachesThePlayHandler) {
 
 TEST_F(WindowCommands, PlayDisabledWhilePlayingTakesNoPress) {
     MainWindow& window = showWindow();
-    window.setPlaying(true);
-    window.checkButtons();
+    fillWithWaves(window.audList(), 1);
+    fillWithWaves(window.passedList(), 1);
+    play(Qt::LeftButton);
+    clearTimer().stop();
+    ASSERT_FALSE(window.toolbarButton(QStringLiteral("tbPlay"))->isEnabled());
     QTest::mouseClick(window.toolbarButton(QStringLiteral("tbPlay")), Qt::RightButton);
     QTest::mouseClick(window.toolbarButton(QStringLiteral("tbPlay")), Qt::LeftButton);
     EXPECT_FALSE(clearTimer().isActive());
@@ -234,11 +238,13 @@ TEST_F(WindowCommands, PlayDisabledWhilePlayingTakesNoPress) {
 
 TEST_F(WindowCommands, GivesTheDialogsTheListsEntriesAndSelections) {
     MainWindow& window = makeWindow();
-    fill(window.audList(), 3);
+    fillWithWaves(window.audList(), 3, 10);
     window.audList().setCurrentRow(2);
     MainWindowAccess& access = window;
     EXPECT_EQ(access.entries(WindowList::Audition),
-              QStringList({"/music/take0.wav", "/music/take1.wav", "/music/take2.wav"}));
+              QStringList({window.entry(AuditionList::Audition, 0), window.entry(AuditionList::Audition, 1),
+                           window.entry(AuditionList::Audition, 2)}));
+    EXPECT_TRUE(access.entries(WindowList::Audition)[2].endsWith(QStringLiteral("Audlist-2.wav")));
     EXPECT_EQ(access.selectedEntry(WindowList::Audition), 2);
     EXPECT_EQ(access.entries(WindowList::Passed), QStringList());
     EXPECT_EQ(access.selectedEntry(WindowList::Passed), -1);

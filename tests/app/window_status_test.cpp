@@ -171,12 +171,12 @@ TEST_F(WindowStatus, ColoursASplitterRedWhileTheMouseHoldsIt) {
 TEST_F(WindowStatus, ColoursTheHeaderOfTheListBeingPlayed) {
     MainWindow& window = showWindow();
     const QColor face = window.auditionHeader().palette().color(QPalette::Window);
-    window.showPlayingList(PassedListId);
+    window.showPlayingList(AuditionList::Passed);
     EXPECT_EQ(window.passedHeader().palette().color(QPalette::Window), QColor(0, 128, 0));
     EXPECT_NE(window.auditionHeader().palette().color(QPalette::Window), QColor(0, 128, 0));
-    window.showPlayingList(AuditionListId);
+    window.showPlayingList(AuditionList::Audition);
     EXPECT_EQ(window.auditionHeader().palette().color(QPalette::Window), QColor(0, 128, 0));
-    window.showPlayingList(-1);
+    window.showPlayingList(std::nullopt);
     EXPECT_EQ(window.auditionHeader().palette().color(QPalette::Window), face);
     EXPECT_EQ(window.passedHeader().palette().color(QPalette::Window), face);
 }
