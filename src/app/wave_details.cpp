@@ -25,7 +25,7 @@ WaveDetails describeWave(MMWave& wave) {
 QString floatToStrDec(int digits, double value) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QString text = locale.toString(value, 'g', 15);
+    QString text = locale.toString(value, 'g', 15);
     const qsizetype separator = text.indexOf(locale.decimalPoint());
     if (separator < 0)
         return text;
