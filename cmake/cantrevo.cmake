@@ -37,7 +37,7 @@ endfunction()
 # cantrevo_help_beside(TARGET): keeps a copy of the help collection beside TARGET's program, where
 # the help window looks for it first (help/ must be added before the target's folder).
 function(cantrevo_help_beside target)
-  add_custom_target(${target}_help ALL
+  add_custom_target(${target}_help_copy ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CANTREVO_HELP_FILES} $<TARGET_FILE_DIR:${target}>
     DEPENDS cantrevo_help
     VERBATIM)

@@ -4,8 +4,11 @@
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
+#include "app/window_storage.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
+#include "components/help_window.h"
+#include "components/settings_keys.h"
 #include "components/sysdir.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
@@ -143,7 +146,8 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()), recentLists_(settings_) {
     ui_->setupUi(this);
     setFont(windowFont());
     setWindowIcon(applicationIcon());
@@ -168,9 +172,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
     ui_->explbox1->Loaded();
 
+    recentLists_.setMenu(ui_->RecentLists1);
+    recentLists_.load();
+    recentLists_.OnClick = [this](RecentLists&, const QString& name) { onRecentListClicked(name); };
+
     clearSBTimer_ = new QTimer(this);
     clearSBTimer_->setObjectName(QStringLiteral("ClearSBTimer"));
     clearSBTimer_->setSingleShot(true);
+    // A coarse timer may fire a little early; the texts stay their full 4 seconds.
+    clearSBTimer_->setTimerType(Qt::PreciseTimer);
     clearSBTimer_->setInterval(clearStatusMs);
     connect(clearSBTimer_, &QTimer::timeout, this, &MainWindow::clearStatusBar);
 
@@ -394,6 +404,9 @@ void MainWindow::connectCommands() {
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
     bind(ui_->AudioProperties1, &MainWindow::onAudioProperties);
+    bind(ui_->Contents1, &MainWindow::onHelpContents);
+    bind(ui_->SearchforHelpOn1, &MainWindow::onSearchForHelp);
+    bind(ui_->HowtoUseHelp1, &MainWindow::onHowToUseHelp);
 
     for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
         QListWidget* list = &this->list(shown);
@@ -405,10 +418,19 @@ void MainWindow::connectCommands() {
 }
 
 void MainWindow::formCreate() {
+    if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
+        SettingsKeys::TrueText)
+        showButtonHints();
+    engine_->setNotifyInvalid(
+        settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
+        SettingsKeys::TrueText);
     checkButtons();
 }
 
 void MainWindow::formShow() {
+    restoreWindow(settings_, storedWindow());
+    ui_->explbox1->setDirectory(settings_.readString(SettingsKeys::DefaultWaveDir));
+    ui_->explbox1->repaint();
     getPrefs();
     if (const std::string deviceNote = soundDeviceStatus(); !deviceNote.empty())
         showStatus(2, QString::fromStdString(deviceNote));
@@ -418,7 +440,29 @@ void MainWindow::formShow() {
     }
 }
 
-void MainWindow::getPrefs() {}
+void MainWindow::getPrefs() {
+    ignoreRoot_ = settings_.readString(SettingsKeys::IgnoreRoot, SettingsKeys::IgnoreRootDefault) ==
+                  SettingsKeys::IgnoreRootOn;
+    engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
+    autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
+                                           SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+StoredWindow MainWindow::storedWindow() const {
+    auto* self = const_cast<MainWindow*>(this);
+    return {self,
+            ui_->Audlist,
+            ui_->PassedList,
+            {ToolbarHome{ui_->tbSystem, self, SettingsKeys::SystemToolbarDockedTo.data(), "DockTop", nullptr},
+             ToolbarHome{ui_->tbTransport, self, SettingsKeys::TransportToolbarDockedTo.data(), "DockTop",
+                         nullptr},
+             ToolbarHome{ui_->tbAudition, ui_->DockAudList, SettingsKeys::AuditionToolbarDockedTo.data(),
+                         "DockAudList", "DockAudLeft"},
+             ToolbarHome{ui_->tbPassed, ui_->DockPassedList, SettingsKeys::PassedToolbarDockedTo.data(),
+                         "DockPassedList", "DockPassLeft"}},
+            ui_->levelL,
+            ui_->LevelR};
+}
 
 void MainWindow::showButtonHints() {
     for (QToolButton* button : findChildren<QToolButton*>()) {
@@ -613,6 +657,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    saveWindow(settings_, storedWindow());
     QMainWindow::closeEvent(event);
 }
 
@@ -671,10 +716,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        // An open menu has the keys; F1 asks for the help of its item.
+        if (receiver != popup || key.key() != Qt::Key_F1)
+            return false;
+        showHelp(currentHelpContext());
+        return true;
+    }
     // A key travels up from the focused control; look at it once, where it starts.
     QWidget* focus = QApplication::focusWidget();
     if (receiver != focus && !(focus == nullptr && receiver == this))
         return false;
+    if (key.key() == Qt::Key_F1) {
+        showHelp(currentHelpContext());
+        return true;
+    }
     if (routeMenuShortcut(key))
         return true;
     return formKeyDown(key);
@@ -769,6 +825,8 @@ void MainWindow::updateAudList(const QString&) {}
 
 void MainWindow::filesDropped(const QStringList&) {}
 
+void MainWindow::onRecentListClicked(const QString&) {}
+
 void MainWindow::onLoadAuditionList() {}
 
 void MainWindow::onOpenPassedList() {}
@@ -804,7 +862,41 @@ void MainWindow::onExit() {
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(defaultMixer(Sysdir().WindowsDir()), {}, {}, 0);
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+}
+
+void MainWindow::onHelpContents() {
+    helpWindow().showContents();
+}
+
+void MainWindow::onSearchForHelp() {
+    helpWindow().showSearch();
+}
+
+void MainWindow::onHowToUseHelp() {
+    helpWindow().showHelpOnHelp();
+}
+
+int MainWindow::currentHelpContext() const {
+    // A control without a context of its own has the one of the control it lies in.
+    const auto contextOf = [](const QObject* object) {
+        return object->property(helpContextProperty).toInt();
+    };
+    const QWidget* start = QApplication::focusWidget();
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        if (const QAction* item = menu->activeAction()) {
+            if (const int context =
+                    contextOf(item->menu() != nullptr ? static_cast<const QObject*>(item->menu()) : item);
+                context != 0)
+                return context;
+        }
+        start = menu;
+    }
+    for (const QWidget* widget = start; widget != nullptr; widget = widget->parentWidget()) {
+        if (const int context = contextOf(widget); context != 0)
+            return context;
+    }
+    return contextOf(this);
 }
 
 void MainWindow::onAudioProperties() {

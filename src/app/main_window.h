@@ -7,6 +7,8 @@
 
 #include "app/audition_engine.h"
 #include "app/command_state.h"
+#include "components/recent_lists.h"
+#include "components/settings_file.h"
 #include "dialogs/main_window_access.h"
 
 #include <memory>
@@ -28,6 +30,7 @@ namespace cantrevo {
 
 class ElapsedTimeField;
 class HintSwitches;
+struct StoredWindow;
 class MMConnector;
 class MMLevel;
 class MMWaveFile;
@@ -130,6 +133,10 @@ private:
     void formCreate();
     void formShow();
     void formResize();
+    StoredWindow storedWindow() const;
+    // The help context of the control with the focus, or of the menu item under the mouse while a
+    // menu is open.
+    int currentHelpContext() const;
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
@@ -158,6 +165,8 @@ private:
     void updateAudList(const QString& folder);
     // Paths dropped on the window from a file manager.
     void filesDropped(const QStringList& paths);
+    // A recent list file was chosen from its menu.
+    void onRecentListClicked(const QString& name);
     void onLoadAuditionList();
     void onOpenPassedList();
     void onSaveAuditionList();
@@ -175,10 +184,15 @@ private:
     void onCheckPassedFilesValid();
 
     void onExit();
+    void onHelpContents();
+    void onSearchForHelp();
+    void onHowToUseHelp();
     void onMixer();
     void onAudioProperties();
 
     std::unique_ptr<Ui::MainWindow> ui_;
+    SettingsFile settings_;
+    RecentLists recentLists_;
     HintSwitches* hints_ = nullptr;
     QLabel* statusPanels_[3] = {};
     ElapsedTimeField* eTimeDisplay_ = nullptr;

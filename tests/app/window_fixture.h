@@ -5,6 +5,7 @@
 #include "../platform/sound_test_support.h"
 #include "../playback/sound_fixtures.h"
 #include "app/main_window.h"
+#include "components/help_window.h"
 #include "platform/sound/sound_device.h"
 #include "playback/wave_out.h"
 
@@ -26,15 +27,19 @@ protected:
         ASSERT_TRUE(home_.isValid());
         savedHome_ = qgetenv("HOME");
         savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+        savedCache_ = qgetenv("XDG_CACHE_HOME");
         qputenv("HOME", home_.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (home_.path() + QStringLiteral("/.cache")).toLocal8Bit());
         chooseSoundDevice("null");
     }
 
     void TearDown() override {
         window_.reset();
+        destroyHelpWindow();
         qputenv("HOME", savedHome_);
         qputenv("XDG_CONFIG_HOME", savedConfig_);
+        qputenv("XDG_CACHE_HOME", savedCache_);
         chooseSoundDevice("null");
     }
 
@@ -89,6 +94,7 @@ private:
     QTemporaryDir home_;
     QByteArray savedHome_;
     QByteArray savedConfig_;
+    QByteArray savedCache_;
 };
 
 } // namespace cantrevo::test
