@@ -167,14 +167,13 @@ int32_t MMWave::Length() const {
     return SamplesToTimeFormat(SampleLength());
 }
 
+// Through the loaded file's own conversions: a compressed file's length may come from its 'fact'.
 int32_t MMWave::SamplesToBytes(int32_t samples) const {
-    const WaveFormatEx* format = PWaveFormat();
-    return format ? wioSamplesToBytes(*format, samples) : 0;
+    return ioBlock_ ? wioBlockSamplesToBytes(*ioBlock_, samples) : 0;
 }
 
 int32_t MMWave::BytesToSamples(int32_t bytes) const {
-    const WaveFormatEx* format = PWaveFormat();
-    return format ? wioBytesToSamples(*format, bytes) : 0;
+    return ioBlock_ ? wioBlockBytesToSamples(*ioBlock_, bytes) : 0;
 }
 
 int32_t MMWave::SamplesToTimeFormat(int32_t samples) const {
@@ -185,7 +184,7 @@ int32_t MMWave::SamplesToTimeFormat(int32_t samples) const {
     case tfMillisecond:
         return wioSamplesToMs(*format, samples);
     case tfByte:
-        return wioSamplesToBytes(*format, samples);
+        return SamplesToBytes(samples);
     case tfSample:
         break;
     }
@@ -200,7 +199,7 @@ int32_t MMWave::TimeFormatToSamples(int32_t value) const {
     case tfMillisecond:
         return wioMsToSamples(*format, value);
     case tfByte:
-        return wioBytesToSamples(*format, value);
+        return BytesToSamples(value);
     case tfSample:
         break;
     }
