@@ -413,7 +413,7 @@ void MainWindow::connectCommands() {
         QMenu* popup = shown == AuditionList::Audition ? ui_->AudPopUp : ui_->PassedPopUp;
         connect(list, &QWidget::customContextMenuRequested, popup,
                 [list, popup](const QPoint& at) { popup->popup(list->viewport()->mapToGlobal(at)); });
-        connect(list, &QListWidget::currentRowChanged, this, [this, shown] { onListClicked(shown); });
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, shown] { onListClicked(shown); });
     }
 }
 
