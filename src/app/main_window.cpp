@@ -424,7 +424,8 @@ void MainWindow::formCreate() {
     engine_->setNotifyInvalid(
         settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
         SettingsKeys::TrueText);
-    checkButtons();
+    // Still being made, so by name: no derived window is there to override it yet.
+    MainWindow::checkButtons();
 }
 
 void MainWindow::formShow() {

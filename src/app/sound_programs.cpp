@@ -31,7 +31,7 @@ constexpr std::array soundSettings{
 
 QString defaultMixer(const QString& programsFolder) {
     for (const char* name : mixers) {
-        if (const QString path = QStandardPaths::findExecutable(QLatin1String(name)); !path.isEmpty())
+        if (QString path = QStandardPaths::findExecutable(QLatin1String(name)); !path.isEmpty())
             return path;
     }
     return programsFolder + QLatin1Char('/') + QLatin1String(mixers.front());
