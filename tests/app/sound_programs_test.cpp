@@ -1,9 +1,10 @@
 #include "../qstring_printer.h"
+#include "../scoped_variable.h"
 #include "app/sound_programs.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
-#include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -15,10 +16,9 @@ class SoundProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        savedPath_ = qgetenv("PATH");
-        qputenv("PATH", folder_.path().toLocal8Bit());
+        path_ = std::make_unique<test::ScopedVariable>("PATH", QFile::encodeName(folder_.path()));
     }
-    void TearDown() override { qputenv("PATH", savedPath_); }
+    void TearDown() override { path_.reset(); }
 
     QString install(const char* name) {
         const QString path = folder_.filePath(QLatin1String(name));
@@ -32,7 +32,7 @@ protected:
 
 private:
     QTemporaryDir folder_;
-    QByteArray savedPath_;
+    std::unique_ptr<test::ScopedVariable> path_;
 };
 
 TEST_F(SoundProgramsTest, TakesTheVolumeControlFoundOnThePath) {

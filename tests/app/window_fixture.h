@@ -4,6 +4,7 @@
 
 #include "../platform/sound_test_support.h"
 #include "../playback/sound_fixtures.h"
+#include "../scoped_variable.h"
 #include "app/main_window.h"
 #include "components/help_window.h"
 #include "platform/sound/sound_device.h"
@@ -11,9 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
-#include <QByteArray>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,21 +27,19 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
-        savedHome_ = qgetenv("HOME");
-        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
-        savedCache_ = qgetenv("XDG_CACHE_HOME");
-        qputenv("HOME", home_.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/.config")).toLocal8Bit());
-        qputenv("XDG_CACHE_HOME", (home_.path() + QStringLiteral("/.cache")).toLocal8Bit());
+        homeVariables_.emplace_back(
+            std::make_unique<ScopedVariable>("HOME", QFile::encodeName(home_.path())));
+        homeVariables_.emplace_back(std::make_unique<ScopedVariable>(
+            "XDG_CONFIG_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.config"))));
+        homeVariables_.emplace_back(std::make_unique<ScopedVariable>(
+            "XDG_CACHE_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.cache"))));
         chooseSoundDevice("null");
     }
 
     void TearDown() override {
         window_.reset();
         destroyHelpWindow();
-        qputenv("HOME", savedHome_);
-        qputenv("XDG_CONFIG_HOME", savedConfig_);
-        qputenv("XDG_CACHE_HOME", savedCache_);
+        homeVariables_.clear();
         chooseSoundDevice("null");
     }
 
@@ -92,9 +92,7 @@ protected:
 
 private:
     QTemporaryDir home_;
-    QByteArray savedHome_;
-    QByteArray savedConfig_;
-    QByteArray savedCache_;
+    std::vector<std::unique_ptr<ScopedVariable>> homeVariables_;
 };
 
 } // namespace cantrevo::test

@@ -1,7 +1,9 @@
 #include "../qstring_printer.h"
+#include "../scoped_variable.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <QAction>
 #include <QFile>
@@ -18,11 +20,10 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(programs_.isValid());
-        savedPath_ = qgetenv("PATH");
-        qputenv("PATH", programs_.path().toLocal8Bit());
+        path_ = std::make_unique<test::ScopedVariable>("PATH", QFile::encodeName(programs_.path()));
     }
     void TearDown() override {
-        qputenv("PATH", savedPath_);
+        path_.reset();
         WindowTest::TearDown();
     }
 
@@ -47,7 +48,7 @@ protected:
 
 private:
     QTemporaryDir programs_;
-    QByteArray savedPath_;
+    std::unique_ptr<test::ScopedVariable> path_;
 };
 
 TEST_F(WindowPrograms, MixerStartsTheDesktopsVolumeControl) {
