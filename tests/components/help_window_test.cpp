@@ -2,6 +2,7 @@
 #include "components/help_collection.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -275,6 +277,22 @@ TEST(ProgramHelp, IsOneWindowMadeOnFirstUseFromTheCollectionFound) {
     EXPECT_EQ(&helpWindow(), &window);
     EXPECT_EQ(window.currentPage(), HelpWindow::pageUrl(QStringLiteral("msg_error_reading_file.html")));
     EXPECT_TRUE(QFileInfo::exists(cache.filePath("Cantrevo/help/cantrevo.qhc")));
+    destroyHelpWindow();
+    setHelpCollectionPath({});
+}
+
+TEST(ProgramHelp, OpensThePageOfAMessagesHelpContextFromItsHelpButton) {
+    QTemporaryDir cache;
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    setHelpCollectionPath(builtCollection);
+    MessageDialog dialog({MessageKind::Confirmation, QStringLiteral("Merge?"),
+                          MessageButton::Yes | MessageButton::No, HelpContext::MergeList,
+                          MessageButton::Yes});
+    dialog.show();
+    QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
+    EXPECT_TRUE(helpWindow().isVisible());
+    EXPECT_EQ(helpWindow().currentPage(), HelpWindow::pageUrl(QStringLiteral("msg_merge_list.html")));
+    EXPECT_TRUE(dialog.isVisible());
     destroyHelpWindow();
     setHelpCollectionPath({});
 }
