@@ -6,11 +6,17 @@
 #include "platform/sound/sound_device.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 
 namespace cantrevo::test {
 
@@ -161,6 +167,46 @@ public:
 
 private:
     uint32_t bytesPerFrame_ = 1;
+};
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name_, QByteArray::fromStdString(value));
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// The ALSA configuration of one test, written into its folder. ALSA reads its configuration
+// again whenever the path changes, also within one process.
+class AlsaConfig {
+public:
+    explicit AlsaConfig(QString folder) : folder_(std::move(folder)) {}
+
+    void use(const std::string& text) {
+        const std::string path = (folder_ + QString("/alsa-%1.conf").arg(++written_)).toStdString();
+        std::ofstream(path) << text;
+        qputenv("ALSA_CONFIG_PATH", QByteArray::fromStdString(path));
+    }
+
+private:
+    ScopedEnvironment path_{"ALSA_CONFIG_PATH", ""};
+    QString folder_;
+    int written_ = 0;
 };
 
 inline long msBetween(Clock::time_point from, Clock::time_point to) {

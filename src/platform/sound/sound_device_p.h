@@ -19,6 +19,9 @@ namespace cantrevo {
 
 using SoundClock = std::chrono::steady_clock;
 
+// The name every device thread carries (at most 15 characters, as the kernel keeps them).
+constexpr const char* deviceThreadName = "sound device";
+
 // PCM that our devices play: 8, 16, 24 or 32 bits, 1 to 8 channels, 1000 to 384000 Hz, with the
 // block size and byte rate that these give.
 bool isPlayablePcm(const WaveFormatEx& format);
@@ -105,6 +108,9 @@ protected:
     virtual void handingBack(SoundClock::time_point /*now*/) {}
     // The stream starts again at offset 0.
     virtual void streamReset(SoundClock::time_point /*now*/) {}
+    // Device thread, after its last notice: releases what it plays on, which may take long with a
+    // device that is stuck, since close no longer waits for it by then.
+    virtual void release() {}
     // The device thread has ended; the result of the close.
     virtual SoundResult finishClose() { return SoundResult::Ok; }
 
@@ -125,7 +131,7 @@ protected:
     bool closing_ = false;
     uint64_t queuedEnd_ = 0;
     uint64_t epoch_ = 0;
-    // A failure the backend met while playing; later writes report it.
+    // A failure the backend met while playing; later writes, pauses and restarts report it.
     SoundResult failure_ = SoundResult::Ok;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/sound/sound_device_p.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace cantrevo {
 
@@ -120,6 +121,8 @@ void SoundOutDevice::start(std::shared_ptr<SoundOutDevice> self) {
 }
 
 void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
+    // Named, so that a look at the process tells this thread from the sound system's own.
+    pthread_setname_np(pthread_self(), deviceThreadName);
     deliverNotices();
     std::unique_lock lock(mutex_);
     while (!closing_) {
@@ -143,6 +146,7 @@ void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
     // The buffers close handed back and the close notice.
     lock.unlock();
     deliverNotices();
+    release();
     lock.lock();
     threadDone_ = true;
     threadEnded_.notify_all();
@@ -231,6 +235,8 @@ SoundResult SoundOutDevice::write(WaveHdr& header) {
 
 SoundResult SoundOutDevice::pause() {
     std::lock_guard lock(mutex_);
+    if (failure_ != SoundResult::Ok)
+        return failure_;
     if (!paused_) {
         paused_ = true;
         paused(SoundClock::now());
@@ -241,6 +247,8 @@ SoundResult SoundOutDevice::pause() {
 
 SoundResult SoundOutDevice::restart() {
     std::lock_guard lock(mutex_);
+    if (failure_ != SoundResult::Ok)
+        return failure_;
     if (paused_) {
         paused_ = false;
         restarted(SoundClock::now());
