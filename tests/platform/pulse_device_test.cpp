@@ -77,6 +77,7 @@ long longestGapMs(const std::vector<int16_t>& recording) {
 // How often the device thread has gone to sleep and woken again, and the CPU time it has used,
 // read from the kernel's accounts of the threads named as device threads.
 struct ThreadUse {
+    int threads = 0;
     uint64_t wakes = 0;
     double cpuSeconds = 0;
 };
@@ -90,6 +91,7 @@ ThreadUse deviceThreadUse() {
         std::getline(std::ifstream(base + "/comm"), name);
         if (name != deviceThreadName)
             continue;
+        ++use.threads;
         std::ifstream status(base + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.starts_with("voluntary_ctxt_switches:"))
@@ -264,6 +266,7 @@ TEST_F(PulseDeviceTest, PlaysToTheEndOnTimeAndTheServerPlaysEverySampleAsWritten
     const auto source = tone(lengthMs);
     open(source);
     const ThreadUse before = deviceThreadUse();
+    ASSERT_EQ(before.threads, 1);
     feeder->start(handle);
     ASSERT_TRUE(waitFor([&] { return feeder->allHeard(); }, lengthMs + 5000))
         << "position " << positionBytes() << " of " << feeder->sourceBytes();
@@ -361,6 +364,7 @@ TEST_F(PulseDeviceTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
     server.suspend();
     const auto stopped = Clock::now();
     const ThreadUse before = deviceThreadUse();
+    ASSERT_EQ(before.threads, 1);
     ASSERT_TRUE(waitFor([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
     const ThreadUse after = deviceThreadUse();
     const long reportedMs = msBetween(stopped, Clock::now());
@@ -380,6 +384,10 @@ struct MissingServerCase {
     const char* name;
     bool startedOnce;
 };
+
+void PrintTo(const MissingServerCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class PulseServerMissing : public ::testing::TestWithParam<MissingServerCase> {};
 

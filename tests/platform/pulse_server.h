@@ -4,7 +4,7 @@
 // fails or its process dies. Beside it, a recorder of the sink's monitor and a count of the
 // streams that clients open on the server. Main thread only.
 
-#include "sound_test_support.h"
+#include "scoped_environment.h"
 
 #include <cstdint>
 #include <memory>

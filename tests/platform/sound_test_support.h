@@ -4,12 +4,14 @@
 
 #include "platform/events/message_loop.h"
 #include "platform/sound/sound_device.h"
+#include "scoped_environment.h"
 
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,18 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+namespace cantrevo {
+
+// A result prints as its text, so that a failing comparison says what went wrong.
+inline void PrintTo(SoundResult result, std::ostream* out) {
+    std::string text;
+    if (soundOutGetErrorText(result, text) != SoundResult::Ok)
+        text = "unknown result";
+    *out << static_cast<uint32_t>(result) << " (" << text << ")";
+}
+
+} // namespace cantrevo
 
 namespace cantrevo::test {
 
@@ -167,28 +181,6 @@ public:
 
 private:
     uint32_t bytesPerFrame_ = 1;
-};
-
-// Sets an environment variable for the life of the object, then puts back what was there.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name_, QByteArray::fromStdString(value));
-    }
-    ~ScopedEnvironment() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
 };
 
 // The ALSA configuration of one test, written into its folder. ALSA reads its configuration

@@ -113,7 +113,7 @@ int configure(snd_pcm_t* pcm, const WaveFormatEx& format, RingSetup& ring) {
 struct Visit {
     int err = 0;
     uint64_t heard = 0;
-    bool tookData = false;
+    uint64_t framesTaken = 0;
     bool running = false;
     snd_pcm_sframes_t avail = 0;
 };
@@ -134,7 +134,8 @@ public:
 private:
     SoundClock::time_point step(std::unique_lock<std::mutex>& lock) override;
     uint64_t playedBytes(SoundClock::time_point now) override;
-    bool wakesOnEveryWrite() const override { return true; }
+    // The ring held everything before this write and may run dry before the next planned visit.
+    bool needsWakeFor(uint64_t queuedBefore) const override { return fedEnd_ >= queuedBefore; }
     // A sound server that has stopped answering holds up the close of its stream for long.
     void release() override {
         snd_pcm_close(pcm_);
@@ -152,9 +153,9 @@ private:
     Visit pauseStream();
     Visit playStream(uint64_t queuedEnd);
     void stage();
-    int writeStaged(bool& tookData);
+    int writeStaged(uint64_t& framesTaken);
     int recover();
-    int measureHeard(uint64_t& heard);
+    int measureHeard(uint64_t& heard, snd_pcm_sframes_t& avail);
     void dropStream(uint64_t playOnFrom);
     void fail(int alsaError);
     uint64_t writtenEnd() const { return streamBase_ + framesWritten_ * bytesPerFrame_; }
@@ -236,7 +237,7 @@ int AlsaDevice::recover() {
     return 0;
 }
 
-int AlsaDevice::writeStaged(bool& tookData) {
+int AlsaDevice::writeStaged(uint64_t& framesTaken) {
     for (int recoveries = 0; stagedBytes_ > 0;) {
         if (recoverFrom_ != 0) {
             if (recoveries++ == recoveriesPerVisit)
@@ -256,7 +257,7 @@ int AlsaDevice::writeStaged(bool& tookData) {
         }
         if (written < 0)
             return static_cast<int>(written);
-        tookData = true;
+        framesTaken += static_cast<uint64_t>(written);
         framesWritten_ += static_cast<uint64_t>(written);
         stagedOffset_ += static_cast<std::size_t>(written) * bytesPerFrame_;
         stagedBytes_ -= static_cast<std::size_t>(written) * bytesPerFrame_;
@@ -264,7 +265,7 @@ int AlsaDevice::writeStaged(bool& tookData) {
     return 0;
 }
 
-int AlsaDevice::measureHeard(uint64_t& heard) {
+int AlsaDevice::measureHeard(uint64_t& heard, snd_pcm_sframes_t& avail) {
     const snd_pcm_state_t state = snd_pcm_state(pcm_);
     if (state == SND_PCM_STATE_XRUN)
         recoverFrom_ = -EPIPE;
@@ -274,7 +275,7 @@ int AlsaDevice::measureHeard(uint64_t& heard) {
         recoverFrom_ = -EPIPE;
     if (recoverFrom_ == 0 && framesWritten_ > 0) {
         snd_pcm_sframes_t delayFrames = 0;
-        const int err = snd_pcm_delay(pcm_, &delayFrames);
+        const int err = snd_pcm_avail_delay(pcm_, &avail, &delayFrames);
         if (err == -EPIPE || err == -ESTRPIPE) {
             recoverFrom_ = err;
         } else if (err < 0) {
@@ -286,7 +287,9 @@ int AlsaDevice::measureHeard(uint64_t& heard) {
             return 0;
         }
     }
-    // A stream that ran dry, was dropped or holds nothing has played everything written to it.
+    // A stream that ran dry, was dropped or holds nothing has played everything written to it,
+    // and has its whole ring free.
+    avail = static_cast<snd_pcm_sframes_t>(ringFrames_);
     heard_ = std::max(heard_, writtenEnd());
     heard = heard_;
     return 0;
@@ -309,13 +312,13 @@ Visit AlsaDevice::pauseStream() {
         } else {
             // The ring cannot hold still: it is dropped, the buffers keep its data, and playing
             // goes on from the frame heard last.
-            visit.err = measureHeard(visit.heard);
+            visit.err = measureHeard(visit.heard, visit.avail);
             if (visit.err >= 0)
                 dropStream(visit.heard);
             return visit;
         }
     }
-    visit.err = measureHeard(visit.heard);
+    visit.err = measureHeard(visit.heard, visit.avail);
     return visit;
 }
 
@@ -326,16 +329,22 @@ Visit AlsaDevice::playStream(uint64_t queuedEnd) {
         if (snd_pcm_pause(pcm_, 0) < 0)
             dropStream(heard_);
     }
-    int err = writeStaged(visit.tookData);
+    // Measured first, and written only where there is room, so that a visit asks the device
+    // as little as it can: a sound server's plugin does real work for every call.
+    int err = measureHeard(visit.heard, visit.avail);
+    const auto stagedFrames = static_cast<snd_pcm_sframes_t>(stagedBytes_ / bytesPerFrame_);
+    if (err >= 0 && stagedFrames > 0 &&
+        (recoverFrom_ != 0 || visit.avail >= std::min<snd_pcm_sframes_t>(stagedFrames, periodFrames_)))
+        err = writeStaged(visit.framesTaken);
     // A short stream never reaches the start threshold by itself.
     if (err >= 0 && stagedBytes_ == 0 && writtenEnd() >= queuedEnd && framesWritten_ > 0 &&
         snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
         err = snd_pcm_start(pcm_);
-    if (err >= 0)
-        err = measureHeard(visit.heard);
     visit.err = err;
     visit.running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
-    visit.avail = visit.running ? snd_pcm_avail_update(pcm_) : 0;
+    // What the writes took is no longer free.
+    visit.avail -=
+        std::min<snd_pcm_sframes_t>(visit.avail, static_cast<snd_pcm_sframes_t>(visit.framesTaken));
     return visit;
 }
 
@@ -432,7 +441,7 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
         movedHeard_ = visit.heard;
         movedAt_ = now;
     }
-    if (visit.tookData)
+    if (visit.framesTaken > 0)
         tookAt_ = now;
     const uint64_t written = writtenEnd();
     const bool allWritten = stagedBytes_ == 0 && written >= queuedEnd_;
@@ -475,7 +484,7 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
         wake = std::min(wake, now + durationOf(std::max(roomWanted, overHalf), framesPerSecond_));
     }
     // A stream that stands still is looked at again no sooner than half a period.
-    if (!moved && !visit.tookData)
+    if (!moved && visit.framesTaken == 0)
         wake = std::max(wake, now + periodTime_ / 2);
     return std::max(wake, now + shortestWait);
 }

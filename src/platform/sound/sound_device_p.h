@@ -99,9 +99,9 @@ protected:
     // Bytes of the stream heard since open or the last reset, whole frames.
     virtual uint64_t playedBytes(SoundClock::time_point now) = 0;
     virtual void dataQueued(SoundClock::time_point /*now*/, uint64_t /*queuedBefore*/) {}
-    // A device that feeds its own ring must hear of every write; a paced one wakes for its oldest
-    // buffer anyway and needs telling only when it was idle.
-    virtual bool wakesOnEveryWrite() const { return false; }
+    // Whether a write that queued behind queuedBefore bytes needs the device thread now; it is
+    // woken anyway when the queue was empty. A paced device wakes for its oldest buffer anyway.
+    virtual bool needsWakeFor(uint64_t /*queuedBefore*/) const { return false; }
     virtual void paused(SoundClock::time_point /*now*/) {}
     virtual void restarted(SoundClock::time_point /*now*/) {}
     // Reset or close is about to hand the queue back: the last moment its data may be used.

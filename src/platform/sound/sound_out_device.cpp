@@ -118,11 +118,11 @@ void SoundOutDevice::start(std::shared_ptr<SoundOutDevice> self) {
         pending_.push_back({MM_WOM_OPEN, handle_, 0});
     }
     thread_ = std::thread(&SoundOutDevice::run, this, std::move(self));
+    // Named, so that a look at the process tells this thread from the sound system's own.
+    pthread_setname_np(thread_.native_handle(), deviceThreadName);
 }
 
 void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
-    // Named, so that a look at the process tells this thread from the sound system's own.
-    pthread_setname_np(pthread_self(), deviceThreadName);
     deliverNotices();
     std::unique_lock lock(mutex_);
     while (!closing_) {
@@ -133,7 +133,6 @@ void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
             lock.unlock();
             deliverNotices();
             lock.lock();
-            continue;
         }
         if (!poked_) {
             if (wake == SoundClock::time_point::max())
@@ -228,7 +227,7 @@ SoundResult SoundOutDevice::write(WaveHdr& header) {
         head_ = &header;
     tail_ = &header;
     dataQueued(SoundClock::now(), queuedBefore);
-    if (wasIdle || wakesOnEveryWrite())
+    if (wasIdle || needsWakeFor(queuedBefore))
         poke();
     return SoundResult::Ok;
 }
