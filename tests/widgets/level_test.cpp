@@ -1,4 +1,5 @@
 #include "audio/pcm_sup.h"
+#include "paint_probe.h"
 #include "widgets/level.h"
 
 #include <climits>
@@ -42,16 +43,6 @@ WaveFormatEx pcmFormat(uint16_t bits, uint16_t channels, uint32_t rate) {
 // The sample magnitude that lights the share 'share' of a bar of rangeDb dB.
 int magnitudeFor(double share, int rangeDb) {
     return static_cast<int>(std::lround(32767 * std::pow(10.0, (share - 1) * rangeDb / 20.0)));
-}
-
-QImage renderAt(QWidget& widget, double dpr) {
-    QImage image(QSize(static_cast<int>(std::lround(widget.width() * dpr)),
-                       static_cast<int>(std::lround(widget.height() * dpr))),
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::white);
-    widget.render(&image);
-    return image;
 }
 
 class LevelTest : public ::testing::Test {
