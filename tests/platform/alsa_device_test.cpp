@@ -104,12 +104,7 @@ TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice
     ASSERT_EQ(soundOutGetErrorText(SoundResult::NoDevice, text), SoundResult::Ok);
     EXPECT_EQ(text, "No sound device was found");
 
-    chooseSoundDevice("");
-    EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
-        << soundDeviceStatus();
-    SoundOutCaps caps;
-    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
-    EXPECT_EQ(caps.productName, "Null sound device");
+    expectAutomaticChoiceFallsBackToTheNullDevice();
     ASSERT_EQ(soundOutOpen(&device.handle, SoundMapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::Ok);
 }

@@ -228,16 +228,7 @@ protected:
         return position.bytes;
     }
 
-    // Handles events until done() holds or limitMs have passed; true when done() holds.
-    static bool waitFor(const std::function<bool()>& done, int limitMs) {
-        const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
-        while (!done()) {
-            if (Clock::now() >= limit)
-                return false;
-            waitProcessingEvents(2);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()>& done, int limitMs) { return waitUntil(done, limitMs); }
 
     // The server's streams are all closed again; how many were opened.
     int streamsOpened() {
@@ -413,12 +404,7 @@ TEST_P(PulseServerMissing, MeansThereIsNoDevice) {
               SoundResult::NoDevice);
     EXPECT_EQ(handle, 0u);
 
-    chooseSoundDevice("");
-    EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
-        << soundDeviceStatus();
-    SoundOutCaps caps;
-    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
-    EXPECT_EQ(caps.productName, "Null sound device");
+    expectAutomaticChoiceFallsBackToTheNullDevice();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseServerMissing,

@@ -59,6 +59,27 @@ struct Buffer {
     WaveHdr header;
 };
 
+// Handles events until done() holds or limitMs have passed; true when done() holds.
+inline bool waitUntil(const std::function<bool()>& done, int limitMs) {
+    const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (Clock::now() >= limit)
+            return false;
+        waitProcessingEvents(2);
+    }
+    return true;
+}
+
+// With no ALSA device to be had, the automatic choice says why and plays to the null device.
+inline void expectAutomaticChoiceFallsBackToTheNullDevice() {
+    chooseSoundDevice("");
+    EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
+        << soundDeviceStatus();
+    SoundOutCaps caps;
+    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
+    EXPECT_EQ(caps.productName, "Null sound device");
+}
+
 struct Notice {
     uint32_t message = 0;
     uint64_t handle = 0;
@@ -94,16 +115,7 @@ public:
         return n;
     }
 
-    // Handles events until done() holds or limitMs have passed; true when done() holds.
-    bool waitFor(const std::function<bool()>& done, int limitMs = 3000) {
-        const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
-        while (!done()) {
-            if (Clock::now() >= limit)
-                return false;
-            waitProcessingEvents(2);
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done, int limitMs = 3000) { return waitUntil(done, limitMs); }
 
     std::vector<Notice> notices;
 

@@ -267,12 +267,10 @@ int AlsaDevice::writeStaged(uint64_t& framesTaken) {
 
 int AlsaDevice::measureHeard(uint64_t& heard, snd_pcm_sframes_t& avail) {
     const snd_pcm_state_t state = snd_pcm_state(pcm_);
-    if (state == SND_PCM_STATE_XRUN)
+    if (state == SND_PCM_STATE_XRUN || state == SND_PCM_STATE_SETUP)
         recoverFrom_ = -EPIPE;
     else if (state == SND_PCM_STATE_SUSPENDED)
         recoverFrom_ = -ESTRPIPE;
-    else if (state == SND_PCM_STATE_SETUP)
-        recoverFrom_ = -EPIPE;
     if (recoverFrom_ == 0 && framesWritten_ > 0) {
         snd_pcm_sframes_t delayFrames = 0;
         const int err = snd_pcm_avail_delay(pcm_, &avail, &delayFrames);
