@@ -9,6 +9,7 @@
 #include "app/command_state.h"
 #include "components/recent_lists.h"
 #include "components/settings_file.h"
+#include "dialogs/copy_commands.h"
 #include "dialogs/main_window_access.h"
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QTimer;
@@ -100,6 +102,12 @@ public:
     void showButtonHints();
     void hideButtonHints();
 
+    void clearSelections() override;
+    void clearPassedList() override;
+    // While a conversion or a copy runs, no command starts another and a close waits for its end.
+    void setToolRunning(bool running) override;
+    bool closeRequested() const override { return closeRequested_; }
+
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
     void showStatus(int panel, const QString& text) override;
@@ -183,6 +191,10 @@ private:
     void onCheckAuditionFilesValid();
     void onCheckPassedFilesValid();
 
+    // The quick copy: an entry of either list dropped onto Image1.
+    bool image1DragOver(const QDropEvent& event) const;
+    void image1DragDrop(const QDropEvent& event);
+
     void onExit();
     void onHelpContents();
     void onSearchForHelp();
@@ -204,6 +216,9 @@ private:
 
     bool ignoreRoot_ = false;
     bool autoCheckExist_ = false;
+    std::unique_ptr<CopyCommand> copyCommand_;
+    int toolsRunning_ = 0;
+    bool closeRequested_ = false;
 
     // Destroyed first to last from the bottom: the output goes before what it plays and feeds.
     std::unique_ptr<MMWaveFile> tempWave_;
