@@ -33,8 +33,13 @@ int32_t SelWaveFormat::targetRate() const {
 
 void SelWaveFormat::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        ui_->lFilename->setText(sourceWave_ != nullptr ? QString::fromStdString(sourceWave_->FileName())
-                                                       : QString());
+        // A name too long for the label loses its middle, so that its folder's start and the file's
+        // own name show; the whole name is its tooltip.
+        const QString name =
+            sourceWave_ != nullptr ? QString::fromStdString(sourceWave_->FileName()) : QString();
+        ui_->lFilename->setText(
+            ui_->lFilename->fontMetrics().elidedText(name, Qt::ElideMiddle, ui_->lFilename->width()));
+        ui_->lFilename->setToolTip(name);
         choice_->preselect(sourceWave_);
         centreOnScreen(*this);
     }

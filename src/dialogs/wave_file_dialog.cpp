@@ -43,6 +43,8 @@ WaveFileDialog::WaveFileDialog(const WaveFileRequest& request, QWidget* parent)
 
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(preview_, 0, grid->columnCount(), grid->rowCount(), 1);
+    // Room for the names and sizes of the files beside the preview.
+    resize(820, 460);
     connect(this, &QFileDialog::currentChanged, preview_, &WavePreview::showFile);
     connect(this, &QDialog::finished, preview_, &WavePreview::stop);
 }

@@ -150,7 +150,7 @@ TEST_P(ConvertFileItem, ConvertsTheSelectedEntryIntoTheChosenFormatAndListsIt) {
     FileDialogScript files({{target}});
     QString nameShown;
     WhenShown<SelWaveFormat> format([&](SelWaveFormat& dialog) {
-        nameShown = dialog.findChild<QLabel*>("lFilename")->text();
+        nameShown = dialog.findChild<QLabel*>("lFilename")->toolTip();
         pickMono8Bits22050(dialog);
         clickNamed(dialog, "BitBtn1");
     });

@@ -76,7 +76,7 @@ TEST_P(SingleFormatDialogPreselects, FromTheSourceAndNamesIt) {
     SelWaveFormat dialog;
     dialog.setSourceWave(&source);
     dialog.show();
-    EXPECT_EQ(dialog.findChild<QLabel*>("lFilename")->text(), path);
+    EXPECT_EQ(dialog.findChild<QLabel*>("lFilename")->toolTip(), path);
     EXPECT_EQ(selectedIn(dialog, "rgChannels"), row.channelsShown);
     EXPECT_EQ(selectedIn(dialog, "rgBits"), row.bitsShown);
     EXPECT_EQ(selectedIn(dialog, "rgSampleRate"), row.rateShown);
@@ -122,6 +122,26 @@ TEST(SingleFormatDialog, SourceOfFewerThanEightBitsSelectsNoBitsAndKeepsItsOwn) 
     EXPECT_EQ(selectedIn(dialog, "rgBits"), "");
     EXPECT_EQ(selectedIn(dialog, "rgSampleRate"), "8000 Hz");
     EXPECT_EQ(dialog.targetBits(), 4);
+}
+
+TEST(SingleFormatDialog, ALongFileNameLosesItsMiddleAndShowsWholeInItsTooltip) {
+    QTemporaryDir dir;
+    const QString folder =
+        dir.filePath("a folder of drum loops recorded in the big studio/and sorted by tempo");
+    QDir().mkpath(folder);
+    const QString path = folder + "/funky break.wav";
+    test::writeWave(path, 2, 44100, 16, 0.01);
+    MMWave source;
+    source.setFileName(path.toStdString());
+    SelWaveFormat dialog;
+    dialog.setSourceWave(&source);
+    dialog.show();
+    const auto* name = dialog.findChild<QLabel*>("lFilename");
+    EXPECT_EQ(name->width(), 217);
+    EXPECT_TRUE(name->text().startsWith(dir.path().left(4))) << name->text().toStdString();
+    EXPECT_TRUE(name->text().endsWith("break.wav")) << name->text().toStdString();
+    EXPECT_TRUE(name->text().contains(QChar(0x2026)));
+    EXPECT_EQ(name->toolTip(), path);
 }
 
 TEST(SingleFormatDialog, BuildsTheChosenFormatWhenItCloses) {
