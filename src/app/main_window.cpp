@@ -631,7 +631,7 @@ void MainWindow::setToolRunning(bool running) {
     checkButtons();
     // A close asked for meanwhile happens now, once the tool has let go.
     if (toolsRunning_ == 0 && closeRequested_)
-        QTimer::singleShot(0, this, &QWidget::close);
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
 void MainWindow::attachPopups(bool attached) {

@@ -32,7 +32,7 @@ void runBesideEventLoop(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         // Queued to the loop: a loop that has gone by then drops it.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     // The loop ends when the work posts its end, or at once when the application quits.
     if (!applicationClosingDown())
