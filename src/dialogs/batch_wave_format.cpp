@@ -53,7 +53,7 @@ void keepPlaceWhenHidden(QWidget* widget) {
 BatchWaveFormat::BatchWaveFormat(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::BatchWaveFormat>()) {
     ui_->setupUi(this);
-    choice_ = new WaveFormatChoice(ui_->rgChannels, ui_->rgBits, ui_->rgSampleRate, this);
+    choice_ = new WaveFormatChoice(this, ui_->rgChannels, ui_->rgBits, ui_->rgSampleRate);
     markOkAndCancel(*this, ui_->bbOK, ui_->bbCancel);
     ui_->llbConv->setOnlyWhenFocused(false);
     ui_->llbConv->setBackColor(QColor(0xFF, 0xFF, 0xEA));
@@ -85,18 +85,6 @@ void BatchWaveFormat::listFiles(const QStringList& fullNames) {
     ui_->deBatConvDir->setText(fullNames.isEmpty() ? QString() : QFileInfo(fullNames.first()).absolutePath());
 }
 
-int BatchWaveFormat::targetChannels() const {
-    return choice_->targetChannels();
-}
-
-int BatchWaveFormat::targetBits() const {
-    return choice_->targetBits();
-}
-
-int32_t BatchWaveFormat::targetRate() const {
-    return choice_->targetRate();
-}
-
 BatchWaveFormat::Beeper BatchWaveFormat::setBeeper(Beeper replacement) {
     return std::exchange(beeper(), std::move(replacement));
 }
@@ -107,12 +95,6 @@ void BatchWaveFormat::showEvent(QShowEvent* event) {
         centreOnScreen(*this);
     }
     QDialog::showEvent(event);
-}
-
-void BatchWaveFormat::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous())
-        targetFormat_ = choice_->targetFormat();
-    QDialog::hideEvent(event);
 }
 
 bool BatchWaveFormat::eventFilter(QObject* watched, QEvent* event) {

@@ -5,8 +5,6 @@
 // with a folder that exists and may be written; otherwise it closes as cancelled, having said why
 // once. Main thread only.
 
-#include "platform/wave_format.h"
-
 #include <functional>
 #include <memory>
 
@@ -36,11 +34,9 @@ public:
     bool batchUsePrefix() const { return batchUsePrefix_; }
     const QString& batchPrefix() const { return batchPrefix_; }
 
-    int targetChannels() const;
-    int targetBits() const;
-    int32_t targetRate() const;
-    // Built from the three targets when the dialog hides; zeroed before.
-    const WaveFormatEx& targetFormat() const { return targetFormat_; }
+    // The target channels, bits and rate as chosen so far, and the format they made when the
+    // dialog hid.
+    const WaveFormatChoice& formatChoice() const { return *choice_; }
 
     // What a refused prefix character sounds: QApplication::beep() unless replaced. Returns the
     // beeper it replaces.
@@ -49,7 +45,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -60,7 +55,6 @@ private:
 
     std::unique_ptr<Ui::BatchWaveFormat> ui_;
     WaveFormatChoice* choice_;
-    WaveFormatEx targetFormat_{};
     QString batchDestDir_;
     bool batchOverwrite_ = false;
     bool batchUsePrefix_ = false;

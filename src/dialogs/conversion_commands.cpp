@@ -10,6 +10,7 @@
 #include "dialogs/sel_wave_format.h"
 #include "dialogs/tool_run_p.h"
 #include "dialogs/wave_file_dialog.h"
+#include "dialogs/wave_format_choice.h"
 #include "playback/wave_file.h"
 
 #include <exception>
@@ -111,7 +112,7 @@ void convertTempWave(MainWindowAccess& window) {
         dialog.setSourceWave(&tempWave);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        format = dialog.targetFormat();
+        format = dialog.formatChoice().targetFormat();
     }
     try {
         {
@@ -152,7 +153,7 @@ void runBatchConversion(MainWindowAccess& window) {
         if (dialog.exec() != QDialog::Accepted)
             return;
         batch = {dialog.batchDestDir(), dialog.batchOverwrite(), dialog.batchUsePrefix(),
-                 dialog.batchPrefix(), dialog.targetFormat()};
+                 dialog.batchPrefix(), dialog.formatChoice().targetFormat()};
     }
     convertEach(window, sources, batch);
 }

@@ -12,24 +12,12 @@ namespace cantrevo {
 SelWaveFormat::SelWaveFormat(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::SelWaveFormat>()) {
     ui_->setupUi(this);
-    choice_ = new WaveFormatChoice(ui_->rgChannels, ui_->rgBits, ui_->rgSampleRate, this);
+    choice_ = new WaveFormatChoice(this, ui_->rgChannels, ui_->rgBits, ui_->rgSampleRate);
     markOkAndCancel(*this, ui_->BitBtn1, ui_->BitBtn2);
     connect(ui_->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 SelWaveFormat::~SelWaveFormat() = default;
-
-int SelWaveFormat::targetChannels() const {
-    return choice_->targetChannels();
-}
-
-int SelWaveFormat::targetBits() const {
-    return choice_->targetBits();
-}
-
-int32_t SelWaveFormat::targetRate() const {
-    return choice_->targetRate();
-}
 
 void SelWaveFormat::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
@@ -44,12 +32,6 @@ void SelWaveFormat::showEvent(QShowEvent* event) {
         centreOnScreen(*this);
     }
     QDialog::showEvent(event);
-}
-
-void SelWaveFormat::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous())
-        targetFormat_ = choice_->targetFormat();
-    QDialog::hideEvent(event);
 }
 
 } // namespace cantrevo

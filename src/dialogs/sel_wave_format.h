@@ -3,8 +3,6 @@
 // the target's channels, bits and sample rate, preselected from the source when shown; the format is
 // built when the dialog hides, whichever way it closes. Main thread only.
 
-#include "platform/wave_format.h"
-
 #include <memory>
 
 #include <QDialog>
@@ -28,21 +26,17 @@ public:
     const MMWave* sourceWave() const { return sourceWave_; }
     void setSourceWave(const MMWave* wave) { sourceWave_ = wave; }
 
-    int targetChannels() const;
-    int targetBits() const;
-    int32_t targetRate() const;
-    // Built from the three targets when the dialog hides; zeroed before.
-    const WaveFormatEx& targetFormat() const { return targetFormat_; }
+    // The target channels, bits and rate as chosen so far, and the format they made when the
+    // dialog hid.
+    const WaveFormatChoice& formatChoice() const { return *choice_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     std::unique_ptr<Ui::SelWaveFormat> ui_;
     WaveFormatChoice* choice_;
     const MMWave* sourceWave_ = nullptr;
-    WaveFormatEx targetFormat_{};
 };
 
 } // namespace cantrevo

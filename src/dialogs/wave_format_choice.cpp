@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -52,9 +54,10 @@ int rateButton(int32_t rate) {
     return 5;
 }
 
-WaveFormatChoice::WaveFormatChoice(QGroupBox* channels, QGroupBox* bits, QGroupBox* rates, QObject* parent)
-    : QObject(parent), channelsGroup_(groupOf(channels)), bitsGroup_(groupOf(bits)),
+WaveFormatChoice::WaveFormatChoice(QDialog* dialog, QGroupBox* channels, QGroupBox* bits, QGroupBox* rates)
+    : QObject(dialog), channelsGroup_(groupOf(channels)), bitsGroup_(groupOf(bits)),
       ratesGroup_(groupOf(rates)) {
+    dialog->installEventFilter(this);
     // A button that becomes selected, by the user or by the preselection, sets its target.
     for (QButtonGroup* group : {channelsGroup_, bitsGroup_, ratesGroup_}) {
         connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
@@ -104,11 +107,11 @@ void WaveFormatChoice::select(QButtonGroup* group, int button) {
     group->setExclusive(true);
 }
 
-WaveFormatEx WaveFormatChoice::targetFormat() const {
-    WaveFormatEx format{};
-    pcmBuildWaveHeader(format, static_cast<uint16_t>(bits_), static_cast<uint16_t>(channels_),
-                       static_cast<uint32_t>(rate_));
-    return format;
+bool WaveFormatChoice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous())
+        pcmBuildWaveHeader(targetFormat_, static_cast<uint16_t>(bits_), static_cast<uint16_t>(channels_),
+                           static_cast<uint32_t>(rate_));
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace cantrevo

@@ -1,7 +1,7 @@
 #pragma once
 // The target format choices of the conversion dialogs: three groups of radio buttons (channels, bits,
-// sample rate), the preselection taken from a source wave, and the chosen format as a PCM record.
-// Main thread only.
+// sample rate), the preselection taken from a source wave, and the chosen format as a PCM record,
+// built whenever the dialog hides (whichever way it closed). Main thread only.
 
 #include "platform/wave_format.h"
 
@@ -11,6 +11,7 @@
 #include <QObject>
 
 class QButtonGroup;
+class QDialog;
 class QGroupBox;
 
 namespace cantrevo {
@@ -30,8 +31,8 @@ int rateButton(int32_t rate);
 class WaveFormatChoice : public QObject {
     Q_OBJECT
 public:
-    // The groups hold their radio buttons in the order of the values they stand for.
-    WaveFormatChoice(QGroupBox* channels, QGroupBox* bits, QGroupBox* rates, QObject* parent);
+    // The groups of the dialog hold their radio buttons in the order of the values they stand for.
+    WaveFormatChoice(QDialog* dialog, QGroupBox* channels, QGroupBox* bits, QGroupBox* rates);
 
     // Selects the buttons for the source's channels, bits and rate, or for 2, 16 and 44100 without
     // one; each target then takes its group's value, or keeps the start value where no button is
@@ -41,8 +42,11 @@ public:
     int targetChannels() const { return channels_; }
     int targetBits() const { return bits_; }
     int32_t targetRate() const { return rate_; }
-    // The targets as a PCM format record.
-    WaveFormatEx targetFormat() const;
+    // The targets as a PCM format record, as they were when the dialog last hid; zeroed before.
+    const WaveFormatEx& targetFormat() const { return targetFormat_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Each target takes the value of its group's selected button, if there is one.
@@ -55,6 +59,7 @@ private:
     int channels_ = 2;
     int bits_ = 16;
     int32_t rate_ = 44100;
+    WaveFormatEx targetFormat_{};
 };
 
 } // namespace cantrevo

@@ -22,6 +22,7 @@ namespace {
 
 using named_cases::PrintTo;
 using test::Asked;
+using test::bytesOf;
 using test::FileDialogScript;
 using test::MessageScript;
 using test::WhenShown;
@@ -47,29 +48,14 @@ Facts factsOf(const QString& path) {
     return {wave.Mode() == mStereo ? 2 : 1, wave.BitLength(), wave.SampleRate(), wave.SampleLength()};
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void clickCaptioned(QDialog& dialog, const QString& caption) {
-    for (QRadioButton* button : dialog.findChildren<QRadioButton*>()) {
-        if (button->text() == caption)
-            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
-    }
-}
-
 void clickNamed(QDialog& dialog, const char* name) {
-    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    test::clickIndicator(dialog.findChild<QAbstractButton*>(QString::fromLatin1(name)));
 }
 
 // Picks mono, 8 bits and 22050 Hz in a format dialog.
 void pickMono8Bits22050(QDialog& dialog) {
-    clickCaptioned(dialog, "Mono");
-    clickCaptioned(dialog, "8 Bits");
-    clickCaptioned(dialog, "22050 Hz");
+    for (const char* caption : {"Mono", "8 Bits", "22050 Hz"})
+        test::clickIndicator(test::buttonCaptioned(dialog, caption));
 }
 
 // The frames the converter makes of a 16-bit stereo source at 44100 Hz.
@@ -109,8 +95,9 @@ TEST_F(ConversionCommands, ConvertFileWithoutASelectionAsksForOne) {
     MessageScript messages;
     FileDialogScript files;
     convertSelectedFile(window, WindowList::Audition);
-    EXPECT_EQ(messages.asked, (std::vector<Asked>{{MessageKind::Error, "Please Select the File to Convert",
-                                                   MessageButton::OK, 313}}));
+    EXPECT_EQ(messages.questions(),
+              (std::vector<Asked>{
+                  {MessageKind::Error, "Please Select the File to Convert", MessageButton::OK, 313}}));
     EXPECT_TRUE(files.requests.empty());
 }
 
@@ -127,8 +114,9 @@ TEST_F(ConversionCommands, AnEntryThatCannotBeLoadedShowsTheWavesOwnError) {
     MessageScript messages;
     FileDialogScript files;
     convertSelectedFile(window, WindowList::Passed);
-    EXPECT_EQ(messages.asked, (std::vector<Asked>{{MessageKind::Error, QString::fromStdString(loadError),
-                                                   MessageButton::OK, 0}}));
+    EXPECT_EQ(
+        messages.questions(),
+        (std::vector<Asked>{{MessageKind::Error, QString::fromStdString(loadError), MessageButton::OK, 0}}));
     EXPECT_TRUE(files.requests.empty());
 }
 
@@ -163,7 +151,7 @@ TEST_P(ConvertFileItem, ConvertsTheSelectedEntryIntoTheChosenFormatAndListsIt) {
     EXPECT_EQ(files.requests[0].fileName, "*.wav");
     EXPECT_EQ(nameShown, drum);
     EXPECT_EQ(factsOf(target), mono8Bits22050OneSecond);
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     EXPECT_TRUE(window.audition.contains(target));
     EXPECT_EQ(window.status[2], "Conversion Completed");
     EXPECT_EQ(window.log.filter("tool").join(", "), "tool started, tool ended");
@@ -227,10 +215,10 @@ TEST_P(SingleConversionOntoAnExistingFile, IsConfirmedFirst) {
 
     convertSelectedFile(window, WindowList::Audition);
 
-    ASSERT_FALSE(messages.asked.empty());
-    EXPECT_EQ(messages.asked[0], (Asked{MessageKind::Warning, target + " Already Exists - Overwrite ?",
-                                        MessageButton::Yes | MessageButton::No, 305}));
-    EXPECT_EQ(messages.asked.size(), 1u);
+    ASSERT_FALSE(messages.questions().empty());
+    EXPECT_EQ(messages.questions()[0], (Asked{MessageKind::Warning, target + " Already Exists - Overwrite ?",
+                                              MessageButton::Yes | MessageButton::No, 305}));
+    EXPECT_EQ(messages.questions().size(), 1u);
     const bool replaced = GetParam().answer == MessageButton::Yes;
     EXPECT_EQ(format.shown(), replaced);
     if (replaced) {
@@ -264,8 +252,8 @@ TEST_F(ConversionCommands, AFailedConversionSaysSoAndLeavesTheTargetAsItWas) {
 
     convertSelectedFile(window, WindowList::Audition);
 
-    ASSERT_EQ(messages.asked.size(), 2u);
-    EXPECT_EQ(messages.asked[1],
+    ASSERT_EQ(messages.questions().size(), 2u);
+    EXPECT_EQ(messages.questions()[1],
               (Asked{MessageKind::Error, "Error occurred During Conversion", MessageButton::OK, 300}));
     EXPECT_EQ(bytesOf(path("out.wav")), before);
     EXPECT_EQ(window.audition, QStringList{path("deep.wav")});
@@ -350,7 +338,7 @@ TEST_F(BatchConversion, ConvertsEveryChosenFileIntoTheFolderInOrder) {
                      "status2 Conversion of " + sources[0] + " completed", "add " + path("out/bass.wav"),
                      "status2 Conversion of " + sources[1] + " completed", "add " + path("out/snare.wav"),
                      "status2 Conversion of " + sources[2] + " completed", "tool ended"}));
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     for (const char* name : {"out/drum.wav", "out/bass.wav", "out/snare.wav"})
         EXPECT_EQ(factsOf(path(name)), mono8Bits22050OneSecond) << name;
     EXPECT_EQ(filesIn("out"), (QStringList{"bass.wav", "drum.wav", "snare.wav"}));
@@ -393,7 +381,7 @@ TEST_F(BatchConversion, WithoutOverwriteAnExistingTargetIsKeptAndStillListed) {
     EXPECT_EQ(window.audition,
               (QStringList{path("out/drum.wav"), path("out/bass.wav"), path("out/snare.wav")}));
     EXPECT_TRUE(window.log.contains("status2 Conversion of " + sources[1] + " completed"));
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
 }
 
 TEST_F(BatchConversion, WithOverwriteAnExistingTargetIsReplaced) {
@@ -409,7 +397,7 @@ TEST_F(BatchConversion, IntoTheSourcesOwnFolderWithOverwriteReplacesEachSource) 
     MessageScript messages;
     WhenShown<BatchWaveFormat> batch(answer(path("in"), true));
     runBatchConversion(window);
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     for (const QString& converted : sources)
         EXPECT_EQ(factsOf(converted), mono8Bits22050OneSecond) << converted.toStdString();
     EXPECT_EQ(filesIn("in"), (QStringList{"bass.wav", "drum.wav", "snare.wav"}));
@@ -420,7 +408,7 @@ TEST_F(BatchConversion, MissingFolderAnsweredYesIsMadeAndFilled) {
     MessageScript messages({MessageButton::Yes});
     WhenShown<BatchWaveFormat> batch(answer(path("new/deeper")));
     runBatchConversion(window);
-    EXPECT_EQ(messages.asked.size(), 1u);
+    EXPECT_EQ(messages.questions().size(), 1u);
     EXPECT_EQ(filesIn("new/deeper"), (QStringList{"bass.wav", "drum.wav", "snare.wav"}));
 }
 
@@ -429,7 +417,7 @@ TEST_F(BatchConversion, MissingFolderAnsweredNoEndsTheBatchWithoutAWord) {
     MessageScript messages({MessageButton::No});
     WhenShown<BatchWaveFormat> batch(answer(path("new")));
     runBatchConversion(window);
-    EXPECT_EQ(messages.asked,
+    EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{{MessageKind::Confirmation, "Directory does not exist - Create It ?",
                                    MessageButton::Yes | MessageButton::No, 304}}));
     EXPECT_FALSE(QFileInfo::exists(path("new")));
@@ -445,7 +433,7 @@ TEST_F(BatchConversion, FolderThatCannotBeWrittenIsSaidOnceForTheWholeBatch) {
     MessageScript messages;
     WhenShown<BatchWaveFormat> batch(answer(path("locked")));
     runBatchConversion(window);
-    EXPECT_EQ(messages.asked.size(), 1u);
+    EXPECT_EQ(messages.questions().size(), 1u);
     EXPECT_TRUE(window.audition.isEmpty());
 }
 
@@ -464,9 +452,9 @@ TEST_F(BatchConversion, AFileThatFailsInTheMiddleIsNamedAndTheRestConverted) {
                      "status2 Conversion of " + chosen[1] + " completed",
                      "message Error During Conversion !\n(" + chosen[1] + ")", "add " + path("out/snare.wav"),
                      "status2 Conversion of " + chosen[2] + " completed", "tool ended"}));
-    EXPECT_EQ(messages.asked[0].kind, MessageKind::Error);
-    EXPECT_EQ(messages.asked[0].buttons, MessageButton::OK);
-    EXPECT_EQ(messages.asked[0].helpContext, 300);
+    EXPECT_EQ(messages.questions()[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages.questions()[0].buttons, MessageButton::OK);
+    EXPECT_EQ(messages.questions()[0].helpContext, 300);
     EXPECT_EQ(filesIn("out"), (QStringList{"drum.wav", "snare.wav"}));
 }
 
@@ -478,9 +466,9 @@ TEST_F(BatchConversion, EveryFailedFileIsNamed) {
     MessageScript messages;
     WhenShown<BatchWaveFormat> batch(answer(path("out")));
     runBatchConversion(window);
-    ASSERT_EQ(messages.asked.size(), 2u);
-    EXPECT_EQ(messages.asked[0].text, "Error During Conversion !\n(" + chosen[0] + ")");
-    EXPECT_EQ(messages.asked[1].text, "Error During Conversion !\n(" + chosen[1] + ")");
+    ASSERT_EQ(messages.questions().size(), 2u);
+    EXPECT_EQ(messages.questions()[0].text, "Error During Conversion !\n(" + chosen[0] + ")");
+    EXPECT_EQ(messages.questions()[1].text, "Error During Conversion !\n(" + chosen[1] + ")");
     EXPECT_TRUE(filesIn("out").isEmpty());
 }
 

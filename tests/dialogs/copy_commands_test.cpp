@@ -23,14 +23,10 @@ namespace {
 
 using named_cases::PrintTo;
 using test::Asked;
+using test::bytesOf;
 using test::FileDialogScript;
 using test::MessageScript;
 using test::WhenShown;
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Types the folder into the copy dialog and confirms it.
 std::function<void(CopyDir&)> confirmFolder(const QString& folder) {
@@ -135,7 +131,7 @@ TEST_F(CopyCommands, CopiesEveryPassedFileAndClearsTheListOnYes) {
 
     EXPECT_EQ(bytesOf(path("out/first.wav")), "in/a/first.wav");
     EXPECT_EQ(bytesOf(path("out/second.wav")), "in/b/second.wav");
-    EXPECT_EQ(messages.asked, std::vector<Asked>{copyCompleteQuestion});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{copyCompleteQuestion});
     EXPECT_EQ(window.log, (QStringList{"tool started", "status2 Copying :first.wav --> " + path("out"),
                                        "status2 Copying :second.wav --> " + path("out"), "tool ended",
                                        "clearPassedList", "checkButtons", "status2 "}));
@@ -174,7 +170,7 @@ TEST_F(CopyCommands, AMissingFolderAnsweredYesIsMadeAndFilledWithoutTheDialogAga
     });
     copy.copyPassedFiles();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(messages.asked, (std::vector<Asked>{createFolderQuestion, copyCompleteQuestion}));
+    EXPECT_EQ(messages.questions(), (std::vector<Asked>{createFolderQuestion, copyCompleteQuestion}));
     EXPECT_EQ(filesIn("new/deeper"), QStringList{"take.wav"});
 }
 
@@ -185,7 +181,7 @@ TEST_F(CopyCommands, AMissingFolderAnsweredCancelCopiesNothingAndTheNextCopyAsks
         WhenShown<CopyDir> dialog(confirmFolder(path("new")));
         copy.copyPassedFiles();
     }
-    EXPECT_EQ(messages.asked, std::vector<Asked>{createFolderQuestion});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{createFolderQuestion});
     EXPECT_FALSE(QFileInfo::exists(path("new")));
     EXPECT_EQ(copy.copyDestDir(), "");
     WhenShown<CopyDir> again([](CopyDir& copyDir) { copyDir.reject(); });
@@ -201,13 +197,13 @@ TEST_F(CopyCommands, AFolderThatCannotBeMadeIsSaidOnceAndKeptForTheNextCopy) {
         WhenShown<CopyDir> dialog(confirmFolder(folder));
         copy.copyPassedFiles();
     }
-    EXPECT_EQ(messages.asked,
+    EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{createFolderQuestion, plainError("Error Creating Directory !")}));
     EXPECT_EQ(copy.copyDestDir(), folder);
     WhenShown<CopyDir> again([](CopyDir& copyDir) { copyDir.reject(); });
     copy.copyPassedFiles();
     EXPECT_FALSE(again.shown());
-    EXPECT_EQ(messages.asked.back(), createFolderQuestion);
+    EXPECT_EQ(messages.questions().back(), createFolderQuestion);
 }
 
 TEST_F(CopyCommands, AConfirmedEmptyFolderCopiesNothing) {
@@ -215,7 +211,7 @@ TEST_F(CopyCommands, AConfirmedEmptyFolderCopiesNothing) {
     MessageScript messages;
     WhenShown<CopyDir> dialog(confirmFolder(QString()));
     copy.copyPassedFiles();
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     EXPECT_TRUE(window.log.isEmpty());
     EXPECT_EQ(copy.copyDestDir(), "");
 }
@@ -236,7 +232,7 @@ TEST_P(CopyOfTwoEntriesOfOneName, AsksBeforeTheSecondOverwritesTheFirst) {
     MessageScript messages({GetParam().answer, MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
-    EXPECT_EQ(messages.asked,
+    EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{overwriteQuestion(path("out/take.wav")), copyCompleteQuestion}));
     EXPECT_EQ(bytesOf(path("out/take.wav")), GetParam().kept);
     EXPECT_EQ(filesIn("out"), QStringList{"take.wav"});
@@ -256,8 +252,8 @@ TEST_F(CopyCommands, EveryTargetThereAndEveryQuestionAnsweredNoAsksNothingMore) 
     MessageScript messages({MessageButton::No, MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
-    EXPECT_EQ(messages.asked, (std::vector<Asked>{overwriteQuestion(path("out/a.wav")),
-                                                  overwriteQuestion(path("out/b.wav"))}));
+    EXPECT_EQ(messages.questions(), (std::vector<Asked>{overwriteQuestion(path("out/a.wav")),
+                                                        overwriteQuestion(path("out/b.wav"))}));
     EXPECT_EQ(bytesOf(path("out/a.wav")), "old a");
     EXPECT_EQ(window.passed.size(), 2);
     EXPECT_EQ(window.status[2], "");
@@ -273,7 +269,7 @@ TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndKeepsItsFolderForTheNextCopy) {
         WhenShown<CopyDir> dialog(confirmFolder(path("out")));
         copy.copyPassedFiles();
     }
-    EXPECT_EQ(messages.asked, std::vector<Asked>{plainError("Cannot open file " + missing)});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{plainError("Cannot open file " + missing)});
     EXPECT_EQ(filesIn("out"), QStringList{"a.wav"});
     EXPECT_EQ(window.status[2], "Copying :missing.wav --> " + path("out"));
     EXPECT_EQ(copy.copyDestDir(), path("out"));
@@ -294,7 +290,7 @@ TEST_F(CopyCommands, AnEntryInTheFolderItselfFailsAndStaysWhole) {
     MessageScript messages({MessageButton::Yes});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
-    EXPECT_EQ(messages.asked,
+    EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{overwriteQuestion(take), plainError("Cannot create file " + take)}));
     EXPECT_EQ(bytesOf(take), "out/take.wav");
     EXPECT_EQ(filesIn("out"), QStringList{"take.wav"});
@@ -308,7 +304,7 @@ TEST_F(CopyCommands, ACloseAskedForMeanwhileEndsTheRunAfterTheCurrentFile) {
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
     EXPECT_EQ(filesIn("out"), QStringList{"a.wav"});
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     EXPECT_EQ(window.log.last(), "tool ended");
 }
 
@@ -358,7 +354,7 @@ TEST_F(QuickCopy, CopiesTheEntryToTheChosenNameAndLeavesTheListsAlone) {
     EXPECT_EQ(files.requests[0].title, "Save Selected File as ..");
     EXPECT_EQ(files.requests[0].fileName, "take.wav");
     EXPECT_EQ(bytesOf(path("copy.wav")), "in/take.wav");
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     EXPECT_EQ(window.audition, QStringList{take});
     EXPECT_EQ(window.log, (QStringList{"tool started", "tool ended"}));
 }
@@ -370,7 +366,7 @@ TEST_F(QuickCopy, ReplacesAFileOfTheChosenNameWithoutAsking) {
     MessageScript messages;
     EXPECT_TRUE(quickCopy(window, take));
     EXPECT_EQ(bytesOf(path("copy.wav")), "in/take.wav");
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
 }
 
 TEST_F(QuickCopy, CancelledCopiesNothing) {
@@ -401,7 +397,7 @@ TEST_P(QuickCopyOntoItself, FailsWithTheCopysErrorAndKeepsTheFile) {
     FileDialogScript files({{target}});
     MessageScript messages;
     EXPECT_FALSE(quickCopy(window, take));
-    EXPECT_EQ(messages.asked, std::vector<Asked>{plainError("Cannot create file " + target)});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{plainError("Cannot create file " + target)});
     EXPECT_EQ(bytesOf(take), "take.wav");
 }
 
@@ -419,7 +415,7 @@ TEST_F(QuickCopy, AMissingSourceShowsTheCopysError) {
     FileDialogScript files({{path("copy.wav")}});
     MessageScript messages;
     EXPECT_FALSE(quickCopy(window, path("gone.wav")));
-    EXPECT_EQ(messages.asked, std::vector<Asked>{plainError("Cannot open file " + path("gone.wav"))});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{plainError("Cannot open file " + path("gone.wav"))});
     EXPECT_FALSE(QFileInfo::exists(path("copy.wav")));
 }
 

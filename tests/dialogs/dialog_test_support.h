@@ -3,6 +3,7 @@
 // hooks that answer the messages and the WAVE file dialogs from a script, a way to act on a modal
 // dialog once it shows, and small WAVE files made to order.
 
+#include "../app/answered_messages.h"
 #include "../audio/wave_fixtures.h"
 #include "../qstring_printer.h"
 #include "components/message_dialog.h"
@@ -21,12 +22,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -122,33 +126,26 @@ inline void PrintTo(const Asked& asked, std::ostream* out) {
          << asked.buttons.toInt() << std::dec << " help " << asked.helpContext;
 }
 
-// Answers every message with the next scripted answer (OK once the script is used up) and keeps
-// what was asked, for as long as it lives.
-class MessageScript {
+// Answers the messages from a list, in order (OK once it is used up), and notes each in log, when
+// given, as "message " and its text.
+class MessageScript : public AnsweredMessages {
 public:
-    // Each message is also noted in log, when given, as "message " and its text.
-    explicit MessageScript(std::deque<MessageButton> answers = {}, QStringList* log = nullptr)
-        : answers_(std::move(answers)) {
-        previous_ = setMessageHook([this, log](const MessageRequest& request) {
-            asked.push_back({request.kind, request.text, request.buttons, request.helpContext});
-            if (log != nullptr)
+    explicit MessageScript(std::initializer_list<MessageButton> answers = {}, QStringList* log = nullptr) {
+        for (const MessageButton next : answers)
+            answer(next);
+        if (log != nullptr)
+            onAsked = [log](const MessageRequest& request) {
                 log->append(QStringLiteral("message ") + request.text);
-            if (answers_.empty())
-                return MessageButton::OK;
-            const MessageButton answer = answers_.front();
-            answers_.pop_front();
-            return answer;
-        });
+            };
     }
-    ~MessageScript() { setMessageHook(std::move(previous_)); }
-    MessageScript(const MessageScript&) = delete;
-    MessageScript& operator=(const MessageScript&) = delete;
 
-    std::vector<Asked> asked;
-
-private:
-    std::deque<MessageButton> answers_;
-    MessageHook previous_;
+    // What was asked, in the form the tests compare.
+    std::vector<Asked> questions() const {
+        std::vector<Asked> all;
+        for (const MessageRequest& request : asked)
+            all.push_back({request.kind, request.text, request.buttons, request.helpContext});
+        return all;
+    }
 };
 
 // Answers every WAVE file dialog with the next scripted choice (a cancel once used up) and keeps
@@ -243,6 +240,28 @@ private:
     bool immutable_ = false;
     bool permissions_ = false;
 };
+
+// Clicks a check box, radio button or push button where a click always counts: on a check box's
+// or radio button's indicator, which its caption may not reach.
+inline void clickIndicator(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+}
+
+// The radio button of the dialog with that caption; nullptr when there is none.
+inline QRadioButton* buttonCaptioned(const QDialog& dialog, const QString& caption) {
+    for (QRadioButton* button : dialog.findChildren<QRadioButton*>()) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+// The bytes of a file; none when it cannot be read.
+inline QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A file holding exactly these bytes.
 inline void writeFile(const QString& path, const QByteArray& bytes) {

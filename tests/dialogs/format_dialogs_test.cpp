@@ -3,6 +3,7 @@
 #include "dialog_test_support.h"
 #include "dialogs/batch_wave_format.h"
 #include "dialogs/sel_wave_format.h"
+#include "dialogs/wave_format_choice.h"
 #include "widgets/folder_edit.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ namespace {
 
 using named_cases::PrintTo;
 using test::Asked;
+using test::buttonCaptioned;
+using test::clickIndicator;
 using test::MessageScript;
 
 // The caption of the selected button of a choice group; empty when none is selected.
@@ -33,18 +36,6 @@ QString selectedIn(const QDialog& dialog, const char* group) {
         if (button->isChecked())
             return button->text();
     return {};
-}
-
-// Clicks a check box or radio button on its indicator, where a click always counts.
-void clickIndicator(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
-}
-
-QRadioButton* buttonCaptioned(const QDialog& dialog, const QString& caption) {
-    for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
-        if (button->text() == caption)
-            return button;
-    return nullptr;
 }
 
 // A source and the choices its format preselects.
@@ -61,28 +52,35 @@ struct Preselection {
     int targetRate;
 };
 
-class SingleFormatDialogPreselects : public ::testing::TestWithParam<Preselection> {
+// The single-file dialog shown for a source file.
+class SingleFormatDialog : public ::testing::Test {
 protected:
+    void showFor(const QString& path) {
+        source.setFileName(path.toStdString());
+        dialog.setSourceWave(&source);
+        dialog.show();
+    }
+
     QTemporaryDir dir;
+    MMWave source;
+    SelWaveFormat dialog;
 };
+
+class SingleFormatDialogPreselects : public SingleFormatDialog,
+                                     public ::testing::WithParamInterface<Preselection> {};
 
 TEST_P(SingleFormatDialogPreselects, FromTheSourceAndNamesIt) {
     const Preselection& row = GetParam();
     const QString path = dir.filePath("source.wav");
     test::writeWave(path, row.channels, row.rate, row.bits, 0.01);
-    MMWave source;
-    source.setFileName(path.toStdString());
-
-    SelWaveFormat dialog;
-    dialog.setSourceWave(&source);
-    dialog.show();
+    showFor(path);
     EXPECT_EQ(dialog.findChild<QLabel*>("lFilename")->toolTip(), path);
     EXPECT_EQ(selectedIn(dialog, "rgChannels"), row.channelsShown);
     EXPECT_EQ(selectedIn(dialog, "rgBits"), row.bitsShown);
     EXPECT_EQ(selectedIn(dialog, "rgSampleRate"), row.rateShown);
-    EXPECT_EQ(dialog.targetChannels(), row.targetChannels);
-    EXPECT_EQ(dialog.targetBits(), row.targetBits);
-    EXPECT_EQ(dialog.targetRate(), row.targetRate);
+    EXPECT_EQ(dialog.formatChoice().targetChannels(), row.targetChannels);
+    EXPECT_EQ(dialog.formatChoice().targetBits(), row.targetBits);
+    EXPECT_EQ(dialog.formatChoice().targetRate(), row.targetRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,37 +103,27 @@ INSTANTIATE_TEST_SUITE_P(
         Preselection{"Bits24ShowSixteen", 2, 44100, 24, "Stereo", "16 Bits", "44100 Hz", 2, 16, 44100}),
     named_cases::CaseName());
 
-TEST(SingleFormatDialog, SourceOfFewerThanEightBitsSelectsNoBitsAndKeepsItsOwn) {
+TEST_F(SingleFormatDialog, SourceOfFewerThanEightBitsSelectsNoBitsAndKeepsItsOwn) {
     // IMA ADPCM: 4 bits a sample, 505 samples in each block of 256 bytes.
     using namespace fixtures;
-    QTemporaryDir dir;
     const QString path = dir.filePath("adpcm.wav");
     const Bytes format = cat({format16(0x11, 1, 8000, 4055, 256, 4), le16(2), le16(505)});
     writeFile(path.toStdString(),
               riff(cat({chunk("fmt ", format), chunk("fact", le32(505)), chunk("data", repeat(0, 256))})));
-    MMWave source;
-    source.setFileName(path.toStdString());
-    SelWaveFormat dialog;
-    dialog.setSourceWave(&source);
-    dialog.show();
+    showFor(path);
     EXPECT_EQ(selectedIn(dialog, "rgChannels"), "Mono");
     EXPECT_EQ(selectedIn(dialog, "rgBits"), "");
     EXPECT_EQ(selectedIn(dialog, "rgSampleRate"), "8000 Hz");
-    EXPECT_EQ(dialog.targetBits(), 4);
+    EXPECT_EQ(dialog.formatChoice().targetBits(), 4);
 }
 
-TEST(SingleFormatDialog, ALongFileNameLosesItsMiddleAndShowsWholeInItsTooltip) {
-    QTemporaryDir dir;
+TEST_F(SingleFormatDialog, ALongFileNameLosesItsMiddleAndShowsWholeInItsTooltip) {
     const QString folder =
         dir.filePath("a folder of drum loops recorded in the big studio/and sorted by tempo");
     QDir().mkpath(folder);
     const QString path = folder + "/funky break.wav";
     test::writeWave(path, 2, 44100, 16, 0.01);
-    MMWave source;
-    source.setFileName(path.toStdString());
-    SelWaveFormat dialog;
-    dialog.setSourceWave(&source);
-    dialog.show();
+    showFor(path);
     const auto* name = dialog.findChild<QLabel*>("lFilename");
     EXPECT_EQ(name->width(), 217);
     EXPECT_TRUE(name->text().startsWith(dir.path().left(4))) << name->text().toStdString();
@@ -144,26 +132,21 @@ TEST(SingleFormatDialog, ALongFileNameLosesItsMiddleAndShowsWholeInItsTooltip) {
     EXPECT_EQ(name->toolTip(), path);
 }
 
-TEST(SingleFormatDialog, BuildsTheChosenFormatWhenItCloses) {
-    QTemporaryDir dir;
+TEST_F(SingleFormatDialog, BuildsTheChosenFormatWhenItCloses) {
     const QString path = dir.filePath("source.wav");
     test::writeWave(path, 2, 44100, 16, 0.01);
-    MMWave source;
-    source.setFileName(path.toStdString());
-    SelWaveFormat dialog;
-    dialog.setSourceWave(&source);
-    dialog.show();
+    showFor(path);
     EXPECT_EQ(dialog.windowTitle(), "Select Format for Converted File");
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     clickIndicator(buttonCaptioned(dialog, "Mono"));
     clickIndicator(buttonCaptioned(dialog, "8 Bits"));
     clickIndicator(buttonCaptioned(dialog, "22050 Hz"));
-    EXPECT_EQ(dialog.targetFormat().nSamplesPerSec, 0u);
+    EXPECT_EQ(dialog.formatChoice().targetFormat().nSamplesPerSec, 0u);
     auto* convert = dialog.findChild<QPushButton*>("BitBtn1");
     EXPECT_EQ(convert->text(), "Convert");
     QTest::mouseClick(convert, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const WaveFormatEx& format = dialog.targetFormat();
+    const WaveFormatEx& format = dialog.formatChoice().targetFormat();
     EXPECT_EQ(format.wFormatTag, 1);
     EXPECT_EQ(format.nChannels, 1);
     EXPECT_EQ(format.wBitsPerSample, 8);
@@ -172,13 +155,12 @@ TEST(SingleFormatDialog, BuildsTheChosenFormatWhenItCloses) {
     EXPECT_EQ(format.nAvgBytesPerSec, 22050u);
 }
 
-TEST(SingleFormatDialog, CancelRejectsAndStillBuildsTheFormat) {
-    SelWaveFormat dialog;
+TEST_F(SingleFormatDialog, CancelRejectsAndStillBuildsTheFormat) {
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(dialog.targetFormat().nSamplesPerSec, 44100u);
-    EXPECT_EQ(dialog.targetFormat().nChannels, 2);
+    EXPECT_EQ(dialog.formatChoice().targetFormat().nSamplesPerSec, 44100u);
+    EXPECT_EQ(dialog.formatChoice().targetFormat().nChannels, 2);
 }
 
 class BatchFormatDialog : public ::testing::Test {
@@ -305,14 +287,14 @@ TEST_F(BatchFormatDialog, StartWithAnExistingFolderKeepsTheAnswers) {
     clickIndicator(buttonCaptioned(dialog, "8000 Hz"));
     QTest::mouseClick(start(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(messages.questions().empty());
     EXPECT_EQ(dialog.batchDestDir(), dir.filePath("out"));
     EXPECT_TRUE(dialog.batchOverwrite());
     EXPECT_TRUE(dialog.batchUsePrefix());
     EXPECT_EQ(dialog.batchPrefix(), "CVT_");
-    EXPECT_EQ(dialog.targetFormat().nChannels, 1);
-    EXPECT_EQ(dialog.targetFormat().wBitsPerSample, 16);
-    EXPECT_EQ(dialog.targetFormat().nSamplesPerSec, 8000u);
+    EXPECT_EQ(dialog.formatChoice().targetFormat().nChannels, 1);
+    EXPECT_EQ(dialog.formatChoice().targetFormat().wBitsPerSample, 16);
+    EXPECT_EQ(dialog.formatChoice().targetFormat().nSamplesPerSec, 8000u);
 }
 
 const Asked createFolderQuestion{MessageKind::Confirmation, "Directory does not exist - Create It ?",
@@ -322,7 +304,7 @@ TEST_F(BatchFormatDialog, MissingFolderAnsweredYesIsMadeWithItsParents) {
     MessageScript messages({MessageButton::Yes});
     folder()->setText(dir.filePath("a/b/c"));
     QTest::mouseClick(start(), Qt::LeftButton);
-    EXPECT_EQ(messages.asked, std::vector<Asked>{createFolderQuestion});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{createFolderQuestion});
     EXPECT_TRUE(QFileInfo(dir.filePath("a/b/c")).isDir());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.batchDestDir(), dir.filePath("a/b/c"));
@@ -332,7 +314,7 @@ TEST_F(BatchFormatDialog, MissingFolderAnsweredNoEndsTheBatch) {
     MessageScript messages({MessageButton::No});
     folder()->setText(dir.filePath("a/b"));
     QTest::mouseClick(start(), Qt::LeftButton);
-    EXPECT_EQ(messages.asked, std::vector<Asked>{createFolderQuestion});
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{createFolderQuestion});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("a")));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
@@ -343,9 +325,10 @@ TEST_F(BatchFormatDialog, FolderThatCannotBeMadeIsSaidOnceAndEndsTheBatch) {
     test::writeWave(dir.filePath("file.wav"), 1, 8000, 8, 0.01);
     folder()->setText(dir.filePath("file.wav/sub"));
     QTest::mouseClick(start(), Qt::LeftButton);
-    EXPECT_EQ(messages.asked, (std::vector<Asked>{createFolderQuestion,
-                                                  Asked{MessageKind::Error, "Error Creating Directory !",
-                                                        MessageButton::OK, 0}}));
+    EXPECT_EQ(
+        messages.questions(),
+        (std::vector<Asked>{createFolderQuestion,
+                            Asked{MessageKind::Error, "Error Creating Directory !", MessageButton::OK, 0}}));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
@@ -356,7 +339,7 @@ TEST_F(BatchFormatDialog, FolderThatCannotBeWrittenIsSaidOnceAndEndsTheBatch) {
     MessageScript messages;
     folder()->setText(dir.filePath("locked"));
     QTest::mouseClick(start(), Qt::LeftButton);
-    EXPECT_EQ(messages.asked,
+    EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{{MessageKind::Error,
                                    "Cannot Write to Directory !\n(" + dir.filePath("locked") + ")",
                                    MessageButton::OK, 300}}));
