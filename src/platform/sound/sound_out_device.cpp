@@ -202,7 +202,8 @@ SoundResult SoundOutDevice::write(WaveHdr& header) {
                 return SoundResult::Unprepared;
             converted = &found->second;
         }
-        playBytes = converter_->convert(header.lpData, header.dwBufferLength, converted->pcm.data());
+        playBytes = converter_->convert(header.lpData, header.dwBufferLength, (flags & WHDR_ENDOFDATA) != 0,
+                                        converted->pcm.data());
         if (playBytes % bytesPerFrame_ != 0 || playBytes > converted->pcm.size())
             return SoundResult::Failed;
         converted->bytes = playBytes;
@@ -262,6 +263,10 @@ SoundResult SoundOutDevice::reset() {
         streamReset(now);
         poke();
     }
+    // The data written from now on does not go on from what the converter was given before; the
+    // buffers handed back may be written again from their notices.
+    if (converter_)
+        converter_->reset();
     deliverNotices();
     return SoundResult::Ok;
 }
