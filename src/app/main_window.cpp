@@ -10,6 +10,7 @@
 #include "components/help_window.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/prefs.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
@@ -400,6 +401,9 @@ void MainWindow::connectCommands() {
     bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
     bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
 
+    bind(ui_->Preferences1, &MainWindow::onPreferences);
+    bind(ui_->Preferences2, &MainWindow::onPreferences);
+    bind(ui_->Preferences3, &MainWindow::onPreferences);
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
@@ -447,6 +451,57 @@ void MainWindow::getPrefs() {
     engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
     autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
                                            SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+void MainWindow::setDelaySecs(int seconds) {
+    engine_->setDelaySecs(seconds);
+}
+
+void MainWindow::setNotifyInvalid(bool notify) {
+    engine_->setNotifyInvalid(notify);
+}
+
+void MainWindow::setTreeDirectory(const QString& folder) {
+    ui_->explbox1->setDirectory(folder);
+    ui_->explbox1->repaint();
+}
+
+QColor MainWindow::listColor(WindowList which) const {
+    return list(static_cast<AuditionList>(which)).palette().color(QPalette::Base);
+}
+
+void MainWindow::setListColor(WindowList which, const QColor& color) {
+    QListWidget& shown = list(static_cast<AuditionList>(which));
+    QPalette colours = shown.palette();
+    colours.setColor(QPalette::Base, color);
+    shown.setPalette(colours);
+}
+
+QFont MainWindow::listFont(WindowList which) const {
+    return list(static_cast<AuditionList>(which)).font();
+}
+
+void MainWindow::setListFont(WindowList which, const QFont& font) {
+    list(static_cast<AuditionList>(which)).setFont(font);
+}
+
+QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
+    const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    return bar == 1 ? shown.Bar1Color() : bar == 2 ? shown.Bar2Color() : shown.Bar3Color();
+}
+
+void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
+    MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    if (bar == 1)
+        shown.SetBar1Color(color);
+    else if (bar == 2)
+        shown.SetBar2Color(color);
+    else
+        shown.SetBar3Color(color);
+}
+
+QString MainWindow::defaultMixer() const {
+    return cantrevo::defaultMixer(Sysdir().WindowsDir());
 }
 
 StoredWindow MainWindow::storedWindow() const {
@@ -858,12 +913,16 @@ void MainWindow::onCheckAuditionFilesValid() {}
 
 void MainWindow::onCheckPassedFilesValid() {}
 
+void MainWindow::onPreferences() {
+    showPreferences(*this);
+}
+
 void MainWindow::onExit() {
     close();
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
 }
 
 void MainWindow::onHelpContents() {

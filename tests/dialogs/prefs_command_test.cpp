@@ -1,6 +1,7 @@
 // The Preferences command, the mixer program chosen on the Mixer page, the warning about equal
 // default folders and the dialog's help.
 #include "../named_cases.h"
+#include "../scoped_variable.h"
 #include "components/help_collection.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
@@ -196,18 +197,16 @@ TEST_F(PrefsTest, AFolderDialogCancelledKeepsTheFolderShown) {
 
 class PrefsHelp : public PrefsTest {
 protected:
-    PrefsHelp() : cacheHome_(qgetenv("XDG_CACHE_HOME")) {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
+    PrefsHelp() : cacheHome_("XDG_CACHE_HOME", QFile::encodeName(cache_.path())) {
         setHelpCollectionPath(QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION));
     }
     ~PrefsHelp() override {
         destroyHelpWindow();
         setHelpCollectionPath({});
-        qputenv("XDG_CACHE_HOME", cacheHome_);
     }
 
     QTemporaryDir cache_;
-    QByteArray cacheHome_;
+    ScopedVariable cacheHome_;
 };
 
 TEST_F(PrefsHelp, HelpButtonAndF1OpenThePreferencesTopicAndLeaveTheDialogOpen) {
