@@ -421,14 +421,15 @@ void MainWindow::connectCommands() {
     }
 }
 
+// Still being made, so the overridable calls go by name: no derived window is there to override
+// them yet.
 void MainWindow::formCreate() {
     if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
         SettingsKeys::TrueText)
-        showButtonHints();
+        MainWindow::showButtonHints();
     engine_->setNotifyInvalid(
         settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
         SettingsKeys::TrueText);
-    // Still being made, so by name: no derived window is there to override it yet.
     MainWindow::checkButtons();
 }
 
