@@ -16,6 +16,7 @@
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/background_colors.h"
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
@@ -468,14 +469,11 @@ void MainWindow::setTreeDirectory(const QString& folder) {
 }
 
 QColor MainWindow::listColor(WindowList which) const {
-    return list(static_cast<AuditionList>(which)).palette().color(QPalette::Base);
+    return listBackground(list(static_cast<AuditionList>(which)));
 }
 
 void MainWindow::setListColor(WindowList which, const QColor& color) {
-    QListWidget& shown = list(static_cast<AuditionList>(which));
-    QPalette colours = shown.palette();
-    colours.setColor(QPalette::Base, color);
-    shown.setPalette(colours);
+    setListBackground(list(static_cast<AuditionList>(which)), color);
 }
 
 QFont MainWindow::listFont(WindowList which) const {

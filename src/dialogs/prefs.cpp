@@ -8,6 +8,7 @@
 #include "components/settings_keys.h"
 #include "dialogs/main_window_access.h"
 #include "ui_prefs.h"
+#include "widgets/background_colors.h"
 #include "widgets/color_grid.h"
 
 #include <utility>
@@ -101,26 +102,6 @@ const QString& trueOrFalse(bool value) {
     return value ? trueText : falseText;
 }
 
-QColor sampleColor(const QListWidget& sample) {
-    return sample.palette().color(QPalette::Base);
-}
-
-void setSampleColor(QListWidget& sample, const QColor& color) {
-    QPalette colors = sample.palette();
-    colors.setColor(QPalette::Base, color);
-    sample.setPalette(colors);
-}
-
-QColor panelColor(const QFrame& panel) {
-    return panel.palette().color(QPalette::Window);
-}
-
-void setPanelColor(QFrame& panel, const QColor& color) {
-    QPalette colors = panel.palette();
-    colors.setColor(QPalette::Window, color);
-    panel.setPalette(colors);
-}
-
 } // namespace
 
 Prefs::Prefs(MainWindowAccess& window, QWidget* parent)
@@ -180,12 +161,12 @@ int Prefs::run() {
 
 void Prefs::formCreate() {
     const SettingsFile& settings = window_.settings();
-    setSampleColor(*ui_->ListBox2,
-                   colorOfNumber(settings.readInteger(keys::AuditionColour,
-                                                      colorNumber(window_.listColor(WindowList::Audition)))));
-    setSampleColor(*ui_->ListBox3,
-                   colorOfNumber(settings.readInteger(keys::PassedColour,
-                                                      colorNumber(window_.listColor(WindowList::Passed)))));
+    setListBackground(*ui_->ListBox2,
+                      colorOfNumber(settings.readInteger(
+                          keys::AuditionColour, colorNumber(window_.listColor(WindowList::Audition)))));
+    setListBackground(*ui_->ListBox3,
+                      colorOfNumber(settings.readInteger(
+                          keys::PassedColour, colorNumber(window_.listColor(WindowList::Passed)))));
     ui_->ListBox2->setFont(window_.listFont(WindowList::Audition));
     ui_->ListBox3->setFont(window_.listFont(WindowList::Passed));
     auditionSampleChanged_ = false;
@@ -201,9 +182,9 @@ void Prefs::formCreate() {
     ui_->lMixApp->setText(settings.readString(keys::Mixer, window_.defaultMixer()).toUpper());
     ui_->ListBox2->setCurrentRow(0);
     listBox2Click();
-    setPanelColor(*ui_->pMeter1, window_.meterBarColor(WindowMeter::Left, 1));
-    setPanelColor(*ui_->pmeter2, window_.meterBarColor(WindowMeter::Left, 2));
-    setPanelColor(*ui_->pmeter3, window_.meterBarColor(WindowMeter::Left, 3));
+    setPanelBackground(*ui_->pMeter1, window_.meterBarColor(WindowMeter::Left, 1));
+    setPanelBackground(*ui_->pmeter2, window_.meterBarColor(WindowMeter::Left, 2));
+    setPanelBackground(*ui_->pmeter3, window_.meterBarColor(WindowMeter::Left, 3));
     ui_->cbShowHints->setChecked(settings.readString(keys::ShowHints, keys::ShowHintsPreferencesDefault) ==
                                  keys::TrueText);
     ui_->cbStopInvalid->setChecked(settings.readString(keys::NotifyInvalid, keys::NotifyInvalidDefault) ==
@@ -274,27 +255,27 @@ void Prefs::dropColor(QObject* target, const QColor& color) {
 }
 
 void Prefs::listBox2DragDrop(const QColor& color) {
-    setSampleColor(*ui_->ListBox2, color);
+    setListBackground(*ui_->ListBox2, color);
     auditionSampleChanged_ = true;
 }
 
 void Prefs::listBox3DragDrop(const QColor& color) {
-    setSampleColor(*ui_->ListBox3, color);
+    setListBackground(*ui_->ListBox3, color);
     passedSampleChanged_ = true;
 }
 
 void Prefs::pMeter1DragDrop(const QColor& color) {
-    setPanelColor(*ui_->pMeter1, color);
+    setPanelBackground(*ui_->pMeter1, color);
     meter1Changed_ = true;
 }
 
 void Prefs::pmeter2DragDrop(const QColor& color) {
-    setPanelColor(*ui_->pmeter2, color);
+    setPanelBackground(*ui_->pmeter2, color);
     meter2Changed_ = true;
 }
 
 void Prefs::pmeter3DragDrop(const QColor& color) {
-    setPanelColor(*ui_->pmeter3, color);
+    setPanelBackground(*ui_->pmeter3, color);
     meter3Changed_ = true;
 }
 
@@ -349,9 +330,9 @@ void Prefs::bbOKClick() {
     window_.setNotifyInvalid(ui_->cbStopInvalid->isChecked());
 
     // White cannot be given to a list: a white sample leaves its list's colour as it is.
-    if (const QColor color = sampleColor(*ui_->ListBox2); !isPureWhite(color))
+    if (const QColor color = listBackground(*ui_->ListBox2); !isPureWhite(color))
         window_.setListColor(WindowList::Audition, color);
-    if (const QColor color = sampleColor(*ui_->ListBox3); !isPureWhite(color))
+    if (const QColor color = listBackground(*ui_->ListBox3); !isPureWhite(color))
         window_.setListColor(WindowList::Passed, color);
     if (auditionSampleChanged_)
         window_.setListFont(WindowList::Audition, ui_->ListBox2->font());
@@ -361,8 +342,8 @@ void Prefs::bbOKClick() {
         {meter1Changed_, ui_->pMeter1}, {meter2Changed_, ui_->pmeter2}, {meter3Changed_, ui_->pmeter3}};
     for (int bar = 1; const auto& [changed, panel] : meterBars) {
         if (changed) {
-            window_.setMeterBarColor(WindowMeter::Left, bar, panelColor(*panel));
-            window_.setMeterBarColor(WindowMeter::Right, bar, panelColor(*panel));
+            window_.setMeterBarColor(WindowMeter::Left, bar, panelBackground(*panel));
+            window_.setMeterBarColor(WindowMeter::Right, bar, panelBackground(*panel));
         }
         ++bar;
     }

@@ -110,20 +110,14 @@ TEST_F(PrefsColours, WhiteDroppedOnAMeterPanelIsApplied) {
                            "setMeterBarColor left 1 #ffffff", "setMeterBarColor right 1 #ffffff"}));
 }
 
-TEST(PrefsStoredColours, AStoredListColourIsAppliedOnOkWithoutAnyDrop) {
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("Cantrevo.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nalColour=255\nplColour=16777215\n");
-    file.close();
-    StandInWindow window(file.fileName());
-    window.setListColorQuietly(WindowList::Passed, QColor(Qt::gray));
-    Prefs dialog(window, window.window());
-    dialog.show();
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("bbOK")), Qt::LeftButton);
-    EXPECT_EQ(window.listColor(WindowList::Audition), QColor(0x00, 0x00, 0xff));
+TEST_F(PrefsTest, AStoredListColourIsAppliedOnOkWithoutAnyDrop) {
+    writeSettings("[General]\nalColour=255\nplColour=16777215\n");
+    window_.setListColorQuietly(WindowList::Passed, QColor(Qt::gray));
+    openDialog();
+    click("bbOK");
+    EXPECT_EQ(window_.listColor(WindowList::Audition), QColor(0x00, 0x00, 0xff));
     // White from the file is refused like a dropped white.
-    EXPECT_EQ(window.listColor(WindowList::Passed), QColor(Qt::gray));
+    EXPECT_EQ(window_.listColor(WindowList::Passed), QColor(Qt::gray));
 }
 
 // Drags that do not come from the grid, and targets that take none.
