@@ -7,13 +7,13 @@
 #include "components/settings_file.h"
 #include "components/settings_keys.h"
 #include "dialogs/main_window_access.h"
+#include "dialogs/program_dialog.h"
 #include "ui_prefs.h"
 #include "widgets/background_colors.h"
 #include "widgets/color_grid.h"
 
 #include <utility>
 
-#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -60,27 +60,13 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) {
     return font;
 }
 
-// Qt's own file dialog, since only it can show the executable files alone: "Executables" lists
-// them, "All Files" every file.
 QString chooseProgram(QWidget* parent, const QString& title, const QString& start) {
     if (const Prefs::ProgramChooser& chooser = programChooser())
         return chooser(parent, title, start);
-    QFileDialog dialog(parent, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({texts::executablesFilter, texts::allFilesFilter});
-    const auto listFor = [&dialog](const QString& nameFilter) {
-        QDir::Filters shown = QDir::AllDirs | QDir::Files | QDir::NoDot;
-        if (nameFilter == texts::executablesFilter)
-            shown |= QDir::Executable;
-        dialog.setFilter(shown);
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, listFor);
-    listFor(texts::executablesFilter);
-    dialog.selectFile(start);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = programDialog(parent, title, start);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 // Colours are kept as whole numbers whose low 24 bits are red, green and blue (0xRRGGBB).
