@@ -12,8 +12,8 @@ namespace cantrevo {
 namespace {
 
 FolderEdit::Chooser& chooser() {
-    static FolderEdit::Chooser answer;
-    return answer;
+    static FolderEdit::Chooser installed;
+    return installed;
 }
 
 } // namespace
@@ -22,11 +22,12 @@ FolderEdit::FolderEdit(QWidget* parent)
     : QLineEdit(parent),
       browseAction_(addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition)) {
     browseAction_->setObjectName(QStringLiteral("browse"));
+    browseAction_->setToolTip(tr("Browse"));
     connect(browseAction_, &QAction::triggered, this, &FolderEdit::browse);
 }
 
 void FolderEdit::browse() {
-    const QString start = QDir::fromNativeSeparators(text());
+    const QString start = text();
     const QString chosen = chooser() ? chooser()(this, dialogTitle_, start)
                                      : QFileDialog::getExistingDirectory(this, dialogTitle_, start);
     if (!chosen.isEmpty())
