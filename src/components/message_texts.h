@@ -49,4 +49,13 @@ inline const QString selectFileToDelete = QStringLiteral("Please Select a File t
 inline const QString couldNotDeleteFile = QStringLiteral("Could Not Delete File");
 inline const QString couldNotDeleteFiles = QStringLiteral("Could Not Delete %1 Files");
 
+// Auditioning
+inline const QString paused = QStringLiteral("Paused");
+inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");
+inline const QString fileNotFound = QStringLiteral("File Not Found");
+
+// Mixer and audio properties
+inline const QString noSoundSettings = QStringLiteral(
+    "No sound settings program is installed.\nInstall one, such as pavucontrol, to set the sound devices.");
+
 } // namespace cantrevo::texts

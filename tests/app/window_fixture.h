@@ -5,8 +5,10 @@
 #include "../platform/sound_test_support.h"
 #include "../playback/sound_fixtures.h"
 #include "../scoped_variable.h"
+#include "app/list_commands.h"
 #include "app/main_window.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
 #include "platform/sound/sound_device.h"
 #include "playback/wave_out.h"
 
@@ -34,10 +36,18 @@ protected:
         homeVariables_.emplace_back(std::make_unique<ScopedVariable>(
             "XDG_CACHE_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.cache"))));
         chooseSoundDevice("null");
+        // Messages and file dialogs are answered here; a test sets the answers it needs.
+        setMessageHook([this](const MessageRequest& request) {
+            messages_.push_back(request.text);
+            return messageAnswer_;
+        });
+        ListCommands::setFileDialogHook([this](QFileDialog&) { return chosenFile_; });
     }
 
     void TearDown() override {
         window_.reset();
+        setMessageHook({});
+        ListCommands::setFileDialogHook({});
         destroyHelpWindow();
         homeVariables_.clear();
         chooseSoundDevice("null");
@@ -87,6 +97,12 @@ protected:
     }
 
     QString homePath() const { return home_.path(); }
+
+    // The texts of the messages shown, and the answer every message gets (None: closed).
+    std::vector<QString> messages_;
+    MessageButton messageAnswer_ = MessageButton::None;
+    // The file every file dialog chooses; empty cancels it.
+    QString chosenFile_;
 
     std::unique_ptr<MainWindow> window_;
 
