@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace cantrevo {
@@ -40,6 +41,12 @@ public:
     virtual void showStatus(int panel, const QString& text) = 0;
     // Status texts clear 4 seconds after this; asking again while it runs does not restart it.
     virtual void startStatusClearTimer() = 0;
+
+    // The list the File menu's Print prints (Passed until the toolbar's Print chose another).
+    virtual WindowList printAudition() const = 0;
+    virtual void setPrintAudition(WindowList list) = 0;
+    // The printer that Print and Print Setup share for the whole run.
+    virtual QPrinter& printer() = 0;
 };
 
 } // namespace cantrevo
