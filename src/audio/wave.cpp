@@ -51,12 +51,12 @@ void MMWave::setFileName(const std::string& name) {
         Clear();
         return;
     }
-    if (wioFileExists(fullName)) {
-        // Taken before the parse, so a change made while parsing shows at the next look.
-        struct stat status {};
-        const bool known = ::stat(fullName.c_str(), &status) == 0;
+    // One look tells whether the file exists (a folder is none) and, taken before the parse, when it
+    // was written, so that a change made while parsing shows at the next look.
+    struct stat status {};
+    if (::stat(fullName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
         std::unique_ptr<WaveIOBlock> block;
-        if (!known || wioReadWaveHeader(block, fullName) != 0)
+        if (wioReadWaveHeader(block, fullName) != 0)
             RaiseWaveError(msgInvalidWaveFile);
         TakeOverBlock(std::move(block), fullName, status.st_mtim);
         return;
