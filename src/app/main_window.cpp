@@ -10,6 +10,7 @@
 #include "components/help_window.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/print_commands.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
@@ -400,6 +402,10 @@ void MainWindow::connectCommands() {
     bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
     bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
 
+    bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
+    bind(ui_->Print1, &MainWindow::onPrintList);
+    bind(ui_->PrintSetup1, &MainWindow::onPrintSetup);
+
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
@@ -624,6 +630,12 @@ void MainWindow::showStatus(int panel, const QString& text) {
 void MainWindow::startStatusClearTimer() {
     if (!clearSBTimer_->isActive())
         clearSBTimer_->start();
+}
+
+QPrinter& MainWindow::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void MainWindow::clearStatusBar() {
@@ -857,6 +869,18 @@ void MainWindow::onCheckPassedFilesExist() {}
 void MainWindow::onCheckAuditionFilesValid() {}
 
 void MainWindow::onCheckPassedFilesValid() {}
+
+void MainWindow::onPrintChosenList() {
+    printChosenList(*this);
+}
+
+void MainWindow::onPrintList() {
+    printList(*this);
+}
+
+void MainWindow::onPrintSetup() {
+    setUpPrinter(*this);
+}
 
 void MainWindow::onExit() {
     close();

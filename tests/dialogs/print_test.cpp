@@ -1,12 +1,11 @@
+#include "../app/answered_messages.h"
 #include "../audio/wave_fixtures.h"
 #include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "components/message_dialog.h"
 #include "components/system_info.h"
-#include "dialogs/print_commands.h"
-#include "dialogs/select_print.h"
 #include "pdf_pages.h"
-#include "radio_click.h"
+#include "print_hooks.h"
 #include "window_stand_in.h"
 
 #include <gtest/gtest.h>
@@ -65,43 +64,8 @@ QStringList rowOf(const QString& path, int index) {
         format.channels == 2 ? QStringLiteral("File Format : Stereo") : QStringLiteral("File Format : Mono")};
 }
 
-// The choice dialog answered as a person does: a click on the list's button, then one on Print.
-SelectPrint::ShowHook choose(WindowList list) {
-    return [list](SelectPrint& dialog) {
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        test::clickRadioButton(list == WindowList::Audition ? dialog.rbAuditionList()
-                                                            : dialog.rbPassedList());
-        QTest::mouseClick(dialog.bbOK(), Qt::LeftButton);
-        return dialog.result();
-    };
-}
-
 class Printing : public ::testing::Test {
 protected:
-    Printing() {
-        previousPrintDialog_ = setPrintDialogHook([this](QPrinter& printer) {
-            ++printDialogRuns_;
-            if (printer.outputFormat() != QPrinter::PdfFormat)
-                printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf_);
-            return acceptPrintDialog_;
-        });
-        previousMessages_ = setMessageHook([this](const MessageRequest& request) {
-            messages_.push_back(request);
-            return MessageButton::OK;
-        });
-        previousChoice_ = SelectPrint::setShowHook([this](SelectPrint& dialog) {
-            ++choicesShown_;
-            return choice_(dialog);
-        });
-    }
-    ~Printing() override {
-        setPrintDialogHook(std::move(previousPrintDialog_));
-        setMessageHook(std::move(previousMessages_));
-        SelectPrint::setShowHook(std::move(previousChoice_));
-    }
-
     // count WAVE files of the formats formatOf gives; stem tells the lists' files apart.
     QStringList makeWaves(int count, const QString& stem = QStringLiteral("take")) const {
         QStringList paths;
@@ -138,18 +102,11 @@ protected:
     }
 
     QTemporaryDir folder_;
-    QString pdf_ = folder_.filePath(QStringLiteral("list.pdf"));
+    test::PrintToPdf printing_{folder_.filePath(QStringLiteral("list.pdf"))};
+    const QString& pdf_ = printing_.file;
+    test::AnsweredListChoice choice_{test::choose(WindowList::Audition)};
     test::WindowStandIn window_;
-    bool acceptPrintDialog_ = true;
-    int printDialogRuns_ = 0;
-    int choicesShown_ = 0;
-    SelectPrint::ShowHook choice_ = choose(WindowList::Audition);
-    std::vector<MessageRequest> messages_;
-
-private:
-    PrinterDialogHook previousPrintDialog_;
-    MessageHook previousMessages_;
-    SelectPrint::ShowHook previousChoice_;
+    test::AnsweredMessages messages_;
 };
 
 // The heading's texts for a print made between two moments.
@@ -189,7 +146,7 @@ TEST_P(PrintingFiles, GivesPagesOfElevenRowsUnderOneTitle) {
         }
         EXPECT_EQ(rowsOnPage(page), rows.mid((page - 1) * 11 * 4, 11 * 4)) << "page " << page;
     }
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.asked.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ToPdf, PrintingFiles,
@@ -210,9 +167,9 @@ TEST_F(Printing, TheFileMenusPrintPrintsThePassedListUntilTheToolbarChoseTheAudi
     EXPECT_TRUE(headOfPage(1).contains(QStringLiteral("Passed List Print - ")));
     EXPECT_EQ(rowsOnPage(1), rowsOf(passed));
 
-    choice_ = choose(WindowList::Audition);
+    choice_.hook = test::choose(WindowList::Audition);
     printChosenList(window_);
-    EXPECT_EQ(choicesShown_, 1);
+    EXPECT_EQ(choice_.shown, 1);
     EXPECT_EQ(window_.printAudition(), WindowList::Audition);
     EXPECT_TRUE(headOfPage(1).contains(QStringLiteral("Audition List Print - ")));
     EXPECT_EQ(rowsOnPage(1), rowsOf(audition));
@@ -221,7 +178,7 @@ TEST_F(Printing, TheFileMenusPrintPrintsThePassedListUntilTheToolbarChoseTheAudi
     printList(window_);
     EXPECT_TRUE(headOfPage(1).contains(QStringLiteral("Audition List Print - ")));
     EXPECT_EQ(rowsOnPage(1), rowsOf(audition));
-    EXPECT_EQ(printDialogRuns_, 3);
+    EXPECT_EQ(printing_.runs, 3);
 }
 
 TEST_F(Printing, TheToolbarsPrintOfThePassedListPrintsThePassedList) {
@@ -229,7 +186,7 @@ TEST_F(Printing, TheToolbarsPrintOfThePassedListPrintsThePassedList) {
     window_.setEntries(WindowList::Passed, passed);
     window_.setEntries(WindowList::Audition, makeWaves(3, QStringLiteral("audition")));
     window_.setPrintAudition(WindowList::Audition);
-    choice_ = choose(WindowList::Passed);
+    choice_.hook = test::choose(WindowList::Passed);
     printChosenList(window_);
     EXPECT_EQ(window_.printAudition(), WindowList::Passed);
     EXPECT_TRUE(headOfPage(1).contains(QStringLiteral("Passed List Print - ")));
@@ -240,20 +197,20 @@ TEST_F(Printing, TheToolbarsPrintWhilePlayingWarnsAndPrintsNothing) {
     window_.setEntries(WindowList::Audition, makeWaves(1));
     window_.isPlaying = true;
     printChosenList(window_);
-    ASSERT_EQ(messages_.size(), 1U);
-    EXPECT_EQ(messages_[0].kind, MessageKind::Warning);
-    EXPECT_EQ(messages_[0].text, QStringLiteral("Please Stop Playback First!"));
-    EXPECT_EQ(messages_[0].buttons, MessageButtons(MessageButton::OK));
-    EXPECT_EQ(messages_[0].helpContext, 309);
-    EXPECT_EQ(choicesShown_, 0);
-    EXPECT_EQ(printDialogRuns_, 0);
+    ASSERT_EQ(messages_.asked.size(), 1U);
+    EXPECT_EQ(messages_.asked[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages_.asked[0].text, QStringLiteral("Please Stop Playback First!"));
+    EXPECT_EQ(messages_.asked[0].buttons, MessageButtons(MessageButton::OK));
+    EXPECT_EQ(messages_.asked[0].helpContext, 309);
+    EXPECT_EQ(choice_.shown, 0);
+    EXPECT_EQ(printing_.runs, 0);
     EXPECT_FALSE(QFile::exists(pdf_));
     EXPECT_TRUE(window_.statusHistory.empty());
 }
 
 TEST_F(Printing, CancellingTheListChoicePrintsNothingAndKeepsTheEarlierChoice) {
     window_.setEntries(WindowList::Passed, makeWaves(1));
-    choice_ = [](SelectPrint& dialog) {
+    choice_.hook = [](SelectPrint& dialog) {
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         test::clickRadioButton(dialog.rbPassedList());
@@ -263,29 +220,29 @@ TEST_F(Printing, CancellingTheListChoicePrintsNothingAndKeepsTheEarlierChoice) {
     window_.setPrintAudition(WindowList::Audition);
     printChosenList(window_);
     EXPECT_EQ(window_.printAudition(), WindowList::Audition);
-    EXPECT_EQ(printDialogRuns_, 0);
+    EXPECT_EQ(printing_.runs, 0);
     EXPECT_FALSE(QFile::exists(pdf_));
 }
 
 TEST_F(Printing, TheChoiceDialogIsReleasedAfterTheCommandAlsoWhenItsRunFails) {
     QPointer<SelectPrint> shown;
-    choice_ = [&shown](SelectPrint& dialog) -> int {
+    choice_.hook = [&shown](SelectPrint& dialog) -> int {
         shown = &dialog;
         throw std::runtime_error("the dialog's run failed");
     };
     EXPECT_THROW(printChosenList(window_), std::runtime_error);
     EXPECT_TRUE(shown.isNull());
-    EXPECT_EQ(printDialogRuns_, 0);
+    EXPECT_EQ(printing_.runs, 0);
 }
 
 TEST_F(Printing, ACancelledPrintDialogPrintsNothingAndLeavesTheStatusEmpty) {
     window_.setEntries(WindowList::Passed, makeWaves(2));
-    acceptPrintDialog_ = false;
+    printing_.accept = false;
     printList(window_);
     EXPECT_FALSE(QFile::exists(pdf_));
     const std::vector<std::pair<int, QString>> cleared{{2, QString()}};
     EXPECT_EQ(window_.statusHistory, cleared);
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.asked.empty());
 }
 
 // Remembers, at each status text, how many pages the document had by then.
@@ -327,7 +284,7 @@ TEST_F(Printing, AFileThatIsMissingOrCannotBeLoadedGetsARowSayingSo) {
                  QStringLiteral("Cannot load file : Invalid wave file...")};
     expected += rowOf(waves[1], 1);
     EXPECT_EQ(rowsOnPage(1), expected);
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(window_.status[2], QString());
     // The spare player keeps the last file it loaded, closed.
     EXPECT_EQ(QString::fromStdString(window_.tempWave().Wave().FileName()), waves[1]);
@@ -336,12 +293,12 @@ TEST_F(Printing, AFileThatIsMissingOrCannotBeLoadedGetsARowSayingSo) {
 
 TEST_F(Printing, APrinterThatCannotBeginIsReportedAndTheStatusCleared) {
     window_.setEntries(WindowList::Passed, makeWaves(1));
-    pdf_ = folder_.filePath(QStringLiteral("no such folder/list.pdf"));
+    printing_.file = folder_.filePath(QStringLiteral("no such folder/list.pdf"));
     printList(window_);
-    ASSERT_EQ(messages_.size(), 1U);
-    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
-    EXPECT_EQ(messages_[0].text, QStringLiteral("Cannot print to ") + pdf_);
-    EXPECT_EQ(messages_[0].buttons, MessageButtons(MessageButton::OK));
+    ASSERT_EQ(messages_.asked.size(), 1U);
+    EXPECT_EQ(messages_.asked[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages_.asked[0].text, QStringLiteral("Cannot print to ") + pdf_);
+    EXPECT_EQ(messages_.asked[0].buttons, MessageButtons(MessageButton::OK));
     EXPECT_FALSE(QFile::exists(pdf_));
     const std::vector<std::pair<int, QString>> shown{{2, QStringLiteral("Preparing Print...")},
                                                      {2, QString()}};
@@ -376,9 +333,9 @@ TEST_F(Printing, PrintSetupSetsUpTheWindowsPrinterForTheNextPrint) {
     setUpPrinter(window_);
     setPrintSetupHook(previous);
     EXPECT_EQ(setUp, &window_.printer());
-    EXPECT_EQ(printDialogRuns_, 0);
+    EXPECT_EQ(printing_.runs, 0);
     EXPECT_TRUE(window_.statusHistory.empty());
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.asked.empty());
 
     window_.setEntries(WindowList::Passed, makeWaves(1));
     printList(window_);

@@ -1,7 +1,7 @@
 #include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "dialogs/select_print.h"
-#include "radio_click.h"
+#include "print_hooks.h"
 #include "window_stand_in.h"
 
 #include <gtest/gtest.h>
