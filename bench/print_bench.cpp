@@ -1,9 +1,9 @@
 // Printing a list of 1 000 small WAVE files to a PDF file, every file loaded into the spare file
 // player for its details: 91 pages of the report. The files are made in a temporary folder and
 // removed.
-#include "../tests/audio/wave_fixtures.h"
 #include "dialogs/list_report.h"
 #include "playback/wave_file.h"
+#include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +17,13 @@ constexpr int entryCount = 1000;
 
 void BM_PrintThousandEntriesToPdf(benchmark::State& state) {
     const QTemporaryDir folder;
-    const cantrevo::fixtures::Bytes wave =
-        cantrevo::fixtures::pcmWave(2, 44100, 16, cantrevo::fixtures::repeat(0, 4096));
-    QStringList entries;
-    for (int i = 0; i < entryCount; ++i) {
-        entries.append(folder.filePath(QStringLiteral("take%1.wav").arg(i, 4, 10, QChar(u'0'))));
-        cantrevo::fixtures::writeFile(entries.back().toStdString(), wave);
+    QStringList names;
+    for (int i = 0; i < entryCount; ++i)
+        names.append(QStringLiteral("take%1.wav").arg(i, 4, 10, QChar(u'0')));
+    const QStringList entries = cantrevo::bench::writeSmallWaves(folder.path(), names);
+    if (entries.size() != entryCount) {
+        state.SkipWithError("the files could not be written");
+        return;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
