@@ -1,7 +1,9 @@
 #pragma once
-// A stand-in for the main window as the tool dialogs reach it: two plain lists, a spare file
-// player, status panels that remember every text they were given, and a printer.
+// A stand-in for the main window as the printing commands reach it: two plain lists, a spare file
+// player, status panels that remember every text they were given, and a printer. What else the
+// window offers the dialogs does nothing here, over a settings file of its own.
 
+#include "components/settings_file.h"
 #include "dialogs/main_window_access.h"
 #include "playback/wave_file.h"
 
@@ -10,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <QColor>
+#include <QFont>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace cantrevo {
@@ -42,6 +47,21 @@ public:
     }
     void startStatusClearTimer() override { ++statusClearTimerStarts; }
 
+    SettingsFile& settings() override { return settings_; }
+    void getPrefs() override {}
+    void setDelaySecs(int /*seconds*/) override {}
+    void setNotifyInvalid(bool /*notify*/) override {}
+    void showButtonHints() override {}
+    void hideButtonHints() override {}
+    void setTreeDirectory(const QString& /*folder*/) override {}
+    QColor listColor(WindowList /*list*/) const override { return Qt::white; }
+    void setListColor(WindowList /*list*/, const QColor& /*color*/) override {}
+    QFont listFont(WindowList /*list*/) const override { return {}; }
+    void setListFont(WindowList /*list*/, const QFont& /*font*/) override {}
+    QColor meterBarColor(WindowMeter /*meter*/, int /*bar*/) const override { return Qt::green; }
+    void setMeterBarColor(WindowMeter /*meter*/, int /*bar*/, const QColor& /*color*/) override {}
+    QString defaultMixer() const override { return {}; }
+
     WindowList printAudition() const override { return printAudition_; }
     void setPrintAudition(WindowList list) override { printAudition_ = list; }
     QPrinter& printer() override { return printer_; }
@@ -63,6 +83,8 @@ private:
     }
 
     QWidget widget_;
+    QTemporaryDir settingsFolder_;
+    SettingsFile settings_{settingsFolder_.filePath(QStringLiteral("Cantrevo.INI"))};
     std::array<QStringList, 2> lists_;
     std::array<int, 2> selected_{-1, -1};
     MMWaveFile tempWave_;
