@@ -1,13 +1,17 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/folder_scan.h"
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
 #include "app/window_storage.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
+#include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
 #include "dialogs/prefs.h"
@@ -32,14 +36,12 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace cantrevo {
 
@@ -82,9 +84,6 @@ constexpr std::array toolbarButtons{
 constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
 const char* const helpContextProperty = "helpContext";
-const char* const pausedText = "Paused";
-const char* const errorReadingFileText = " Error Reading File: \r\n\r\n";
-const char* const fileNotFoundText = "File Not Found";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -148,6 +147,11 @@ private:
     Handler handler_;
 };
 
+// The lists go by the same numbers in the engine and in the window.
+WindowList windowList(AuditionList list) {
+    return list == AuditionList::Audition ? WindowList::Audition : WindowList::Passed;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -164,6 +168,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
+    buildLists();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -209,9 +214,13 @@ int MainWindow::selectedEntry(WindowList list) const {
     return selectedEntry(static_cast<AuditionList>(list));
 }
 
-void MainWindow::addToAuditionList(const QString&) {}
+void MainWindow::addToAuditionList(const QString& path) {
+    lists_->addToAuditionList(path);
+}
 
-void MainWindow::addToPassedList(const QString&) {}
+void MainWindow::addToPassedList(const QString& path) {
+    lists_->addToPassedList(path);
+}
 
 QListWidget& MainWindow::audList() const {
     return *ui_->Audlist;
@@ -260,6 +269,36 @@ void MainWindow::buildChain() {
     connector_->setLevel2(ui_->LevelR);
 
     engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
+}
+
+void MainWindow::buildLists() {
+    lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList, this);
+    lists_->onChanged = [this] { checkButtons(); };
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        FileList& list = lists_->list(windowList(shown));
+        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+        connect(&list, &FileList::headerChanged, header, &QLabel::setText);
+        // The run goes on with the entry after the one playing, whatever went before it.
+        connect(&list, &FileList::entryRemoved, this,
+                [this, shown](int row) { engine_->entryRemoved(shown, row); });
+        connect(&list, &FileList::entriesReplaced, this, [this, shown] { engine_->entriesReplaced(shown); });
+    }
+
+    ListCommandWindow commandWindow;
+    commandWindow.parent = this;
+    commandWindow.checkButtons = [this] { checkButtons(); };
+    commandWindow.addRecentList = [this](const QString& fileName) { recentLists_.add(fileName); };
+    commandWindow.autoCheckExist = [this] { return autoCheckExist_; };
+    commandWindow.removeMissingFiles = [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); };
+    listCommands_ = std::make_unique<ListCommands>(*lists_, std::move(commandWindow));
+
+    FileCheckWindow checkWindow;
+    checkWindow.parent = this;
+    checkWindow.showStatus = [this](const QString& text) { showStatus(1, text); };
+    checkWindow.startStatusTimer = [this] { startStatusClearTimer(); };
+    checkWindow.load = [this](const QString& path) { player_->LoadFromFile(path.toStdString()); };
+    checkWindow.checkButtons = [this] { checkButtons(); };
+    fileChecks_ = std::make_unique<FileChecks>(*lists_, std::move(checkWindow));
 }
 
 void MainWindow::setUpMeters() {
@@ -620,16 +659,16 @@ void MainWindow::showPaused(bool paused) {
         for (QAction* transport : {ui_->tbPlay, ui_->tbSkip, ui_->tbStop})
             transport->setEnabled(false);
     }
-    showStatus(0, paused ? QString::fromLatin1(pausedText) : QString());
+    showStatus(0, paused ? texts::paused : QString());
 }
 
 void MainWindow::reportUnreadable(const QString& path) {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle),
-                          QString::fromLatin1(errorReadingFileText) + path);
+    showMessage(this, MessageKind::Error, texts::errorReadingFile.arg(path), MessageButton::OK,
+                HelpContext::ErrorReadingFile);
 }
 
 void MainWindow::reportFileNotFound() {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle), QString::fromLatin1(fileNotFoundText));
+    showMessage(this, MessageKind::Error, texts::fileNotFound, MessageButton::OK);
 }
 
 void MainWindow::reportError(const QString& text) {
@@ -729,18 +768,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
+    if (AuditionLists::holdsDroppedFiles(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
+    // Files dropped anywhere on the window join the Audition list.
     event->acceptProposedAction();
-    filesDropped(paths);
+    lists_->addDropped(*event->mimeData());
+    checkButtons();
 }
 
 void MainWindow::formResize() {
@@ -885,44 +921,82 @@ void MainWindow::onListClicked(AuditionList list) {
 }
 
 void MainWindow::onFolderChanged() {
-    updateAudList(ui_->explbox1->Directory());
+    // The file playing plays to its end, then the run ends.
+    if (engine_->Playing())
+        engine_->requestStop();
+    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+        updateAudList(folder);
+    ui_->Audlist->repaint();
 }
 
-void MainWindow::updateAudList(const QString&) {}
+void MainWindow::updateAudList(const QString& folder) {
+    UpdateAudList(lists_->audition(), folder);
+    checkButtons();
+}
 
-void MainWindow::filesDropped(const QStringList&) {}
+void MainWindow::onRecentListClicked(const QString& name) {
+    listCommands_->openRecentList(name);
+}
 
-void MainWindow::onRecentListClicked(const QString&) {}
+void MainWindow::onLoadAuditionList() {
+    listCommands_->openAuditionList();
+}
 
-void MainWindow::onLoadAuditionList() {}
+void MainWindow::onOpenPassedList() {
+    listCommands_->openPassedList();
+}
 
-void MainWindow::onOpenPassedList() {}
+void MainWindow::onSaveAuditionList() {
+    listCommands_->saveList(WindowList::Audition);
+}
 
-void MainWindow::onSaveAuditionList() {}
+void MainWindow::onSavePassedList() {
+    listCommands_->saveList(WindowList::Passed);
+}
 
-void MainWindow::onSavePassedList() {}
+void MainWindow::onDeleteAuditionEntry() {
+    listCommands_->deleteEntry(WindowList::Audition);
+}
 
-void MainWindow::onDeleteAuditionEntry() {}
+void MainWindow::onDeletePassedEntry() {
+    listCommands_->deleteEntry(WindowList::Passed);
+}
 
-void MainWindow::onDeletePassedEntry() {}
+void MainWindow::onClearAuditionList() {
+    listCommands_->clearList(WindowList::Audition);
+}
 
-void MainWindow::onClearAuditionList() {}
+void MainWindow::onClearPassedList() {
+    listCommands_->clearList(WindowList::Passed);
+}
 
-void MainWindow::onClearPassedList() {}
+void MainWindow::onDeleteAuditionFile() {
+    listCommands_->deleteSelectedFile(WindowList::Audition);
+}
 
-void MainWindow::onDeleteAuditionFile() {}
+void MainWindow::onDeletePassedFile() {
+    listCommands_->deleteSelectedFile(WindowList::Passed);
+}
 
-void MainWindow::onDeletePassedFile() {}
+void MainWindow::onSwapLists() {
+    listCommands_->swapLists();
+}
 
-void MainWindow::onSwapLists() {}
+void MainWindow::onCheckAuditionFilesExist() {
+    fileChecks_->checkFilesExist(WindowList::Audition);
+}
 
-void MainWindow::onCheckAuditionFilesExist() {}
+void MainWindow::onCheckPassedFilesExist() {
+    fileChecks_->checkFilesExist(WindowList::Passed);
+}
 
-void MainWindow::onCheckPassedFilesExist() {}
+void MainWindow::onCheckAuditionFilesValid() {
+    fileChecks_->checkFilesAreValid(WindowList::Audition);
+}
 
-void MainWindow::onCheckAuditionFilesValid() {}
-
-void MainWindow::onCheckPassedFilesValid() {}
+void MainWindow::onCheckPassedFilesValid() {
+    fileChecks_->checkFilesAreValid(WindowList::Passed);
+}
 
 void MainWindow::onPrintChosenList() {
     printChosenList(*this);
@@ -986,8 +1060,8 @@ void MainWindow::onAudioProperties() {
     if (const std::optional<ProgramCall> settings = soundSettingsProgram())
         LaunchFile(settings->program, settings->parameters, {}, 0);
     else
-        QMessageBox::information(this, QString::fromLatin1(audioPropertiesTitle),
-                                 QString::fromLatin1(noSoundSettingsText));
+        showMessage(this, MessageKind::Information, texts::noSoundSettings, MessageButton::OK,
+                    HelpContext::AudioProperties);
 }
 
 } // namespace cantrevo

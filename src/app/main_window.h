@@ -6,7 +6,10 @@
 // Main thread only; the chain reports to it through the event loop.
 
 #include "app/audition_engine.h"
+#include "app/audition_lists.h"
 #include "app/command_state.h"
+#include "app/file_checks.h"
+#include "app/list_commands.h"
 #include "components/recent_lists.h"
 #include "components/settings_file.h"
 #include "dialogs/main_window_access.h"
@@ -50,6 +53,7 @@ public:
     // Add one path unless exactly that text is listed, and rewrite the list's header.
     void addToAuditionList(const QString& path) override;
     void addToPassedList(const QString& path) override;
+    AuditionLists& lists() const { return *lists_; }
 
     // The lists hold file paths, one per item; the units that fill and play them work on these.
     QListWidget& audList() const;
@@ -145,6 +149,7 @@ protected:
 
 private:
     void buildChain();
+    void buildLists();
     void setUpMeters();
     void setUpToolbars();
     void setUpStatusBar();
@@ -182,8 +187,6 @@ private:
     void onFolderChanged();
     // Adds the folder's WAVE files to the Audition list.
     void updateAudList(const QString& folder);
-    // Paths dropped on the window from a file manager.
-    void filesDropped(const QStringList& paths);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
     void onLoadAuditionList();
@@ -237,8 +240,11 @@ private:
     std::unique_ptr<MMWaveFile> player_;
     std::unique_ptr<MMConnector> connector_;
     std::unique_ptr<MMWaveOut> waveOut_;
-    // Goes first, letting go of the output's events.
+    // Goes before the chain, letting go of the output's events.
     std::unique_ptr<AuditionEngine> engine_;
+    std::unique_ptr<AuditionLists> lists_;
+    std::unique_ptr<ListCommands> listCommands_;
+    std::unique_ptr<FileChecks> fileChecks_;
 };
 
 } // namespace cantrevo

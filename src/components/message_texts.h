@@ -56,6 +56,15 @@ inline const QString foldersMustDiffer =
 inline const QString selectMixerTitle = QStringLiteral("Select Mixer Application");
 inline const QString executablesFilter = QStringLiteral("Executables (*)");
 
+// Auditioning
+inline const QString paused = QStringLiteral("Paused");
+inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");
+inline const QString fileNotFound = QStringLiteral("File Not Found");
+
+// Mixer and audio properties
+inline const QString noSoundSettings = QStringLiteral(
+    "No sound settings program is installed.\nInstall one, such as pavucontrol, to set the sound devices.");
+
 // Printing a list
 inline const QString preparingPrint = QStringLiteral("Preparing Print...");
 inline const QString cannotPrintTo = QStringLiteral("Cannot print to %1");

@@ -1,9 +1,9 @@
-#include "answered_messages.h"
 #include "pdf_pages.h"
 #include "print_hooks.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <QAction>
 #include <QListWidget>
@@ -23,7 +23,6 @@ protected:
     QTemporaryDir pdf_;
     test::PrintToPdf printing_{pdf_.filePath(QStringLiteral("list.pdf"))};
     test::AnsweredListChoice choice_{test::choose(WindowList::Audition)};
-    test::AnsweredMessages messages_;
 };
 
 TEST_F(WindowPrint, ThePrintButtonAsksForTheListAndPrintsIt) {
@@ -74,7 +73,7 @@ TEST_F(WindowPrint, ThePrintButtonWhilePlayingAsksToStopFirst) {
     fillWithWaves(window.audList(), 1);
     play(Qt::LeftButton);
     QTest::mouseClick(window.toolbarButton(QStringLiteral("tbPrint")), Qt::LeftButton);
-    EXPECT_EQ(messages_.texts(), QStringList{QStringLiteral("Please Stop Playback First!")});
+    EXPECT_EQ(messages_, std::vector<QString>{QStringLiteral("Please Stop Playback First!")});
     EXPECT_EQ(choice_.shown, 0);
     EXPECT_EQ(printing_.runs, 0);
 }

@@ -1,7 +1,7 @@
 // The Preferences command, the mixer program chosen on the Mixer page, the warning about equal
 // default folders and the dialog's help.
 #include "../named_cases.h"
-#include "../scoped_variable.h"
+#include "../platform/scoped_environment.h"
 #include "components/help_collection.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
@@ -197,7 +197,7 @@ TEST_F(PrefsTest, AFolderDialogCancelledKeepsTheFolderShown) {
 
 class PrefsHelp : public PrefsTest {
 protected:
-    PrefsHelp() : cacheHome_("XDG_CACHE_HOME", QFile::encodeName(cache_.path())) {
+    PrefsHelp() : cacheHome_("XDG_CACHE_HOME", QFile::encodeName(cache_.path()).toStdString()) {
         setHelpCollectionPath(QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION));
     }
     ~PrefsHelp() override {
@@ -206,7 +206,7 @@ protected:
     }
 
     QTemporaryDir cache_;
-    ScopedVariable cacheHome_;
+    ScopedEnvironment cacheHome_;
 };
 
 TEST_F(PrefsHelp, HelpButtonAndF1OpenThePreferencesTopicAndLeaveTheDialogOpen) {
