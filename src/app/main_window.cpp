@@ -15,6 +15,7 @@
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
 #include "dialogs/prefs.h"
+#include "dialogs/print_commands.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
@@ -441,6 +443,10 @@ void MainWindow::connectCommands() {
     bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
     bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
 
+    bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
+    bind(ui_->Print1, &MainWindow::onPrintList);
+    bind(ui_->PrintSetup1, &MainWindow::onPrintSetup);
+
     bind(ui_->Preferences1, &MainWindow::onPreferences);
     bind(ui_->Preferences2, &MainWindow::onPreferences);
     bind(ui_->Preferences3, &MainWindow::onPreferences);
@@ -719,6 +725,12 @@ void MainWindow::startStatusClearTimer() {
         clearSBTimer_->start();
 }
 
+QPrinter& MainWindow::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
 void MainWindow::clearStatusBar() {
     clearSBTimer_->stop();
     for (QLabel* panel : statusPanels_)
@@ -984,6 +996,18 @@ void MainWindow::onCheckAuditionFilesValid() {
 
 void MainWindow::onCheckPassedFilesValid() {
     fileChecks_->checkFilesAreValid(WindowList::Passed);
+}
+
+void MainWindow::onPrintChosenList() {
+    printChosenList(*this);
+}
+
+void MainWindow::onPrintList() {
+    printList(*this);
+}
+
+void MainWindow::onPrintSetup() {
+    setUpPrinter(*this);
 }
 
 void MainWindow::onPreferences() {

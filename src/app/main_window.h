@@ -21,6 +21,7 @@
 
 class QLabel;
 class QListWidget;
+class QPrinter;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -123,6 +124,11 @@ public:
     // Empties the status bar 4 seconds from now; a timer already running is not restarted.
     void startStatusClearTimer() override;
 
+    // The list File > Print prints, and the printer that Print and Print Setup share.
+    WindowList printAudition() const override { return printAudition_; }
+    void setPrintAudition(WindowList list) override { printAudition_ = list; }
+    QPrinter& printer() override;
+
     // The command a control of the command table stands for (a toolbar button's or menu's action).
     QAction* commandAction(const QString& control) const;
     // The button a toolbar shows for the action with that object name.
@@ -199,6 +205,10 @@ private:
     void onCheckAuditionFilesValid();
     void onCheckPassedFilesValid();
 
+    void onPrintChosenList();
+    void onPrintList();
+    void onPrintSetup();
+
     void onPreferences();
     void onExit();
     void onHelpContents();
@@ -221,6 +231,9 @@ private:
 
     bool ignoreRoot_ = false;
     bool autoCheckExist_ = false;
+    WindowList printAudition_ = WindowList::Passed;
+    // Made at the first print or setup, which may ask the print system for its printers.
+    std::unique_ptr<QPrinter> printer_;
 
     // Destroyed first to last from the bottom: the output goes before what it plays and feeds.
     std::unique_ptr<MMWaveFile> tempWave_;

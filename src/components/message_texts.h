@@ -65,4 +65,19 @@ inline const QString fileNotFound = QStringLiteral("File Not Found");
 inline const QString noSoundSettings = QStringLiteral(
     "No sound settings program is installed.\nInstall one, such as pavucontrol, to set the sound devices.");
 
+// Printing a list
+inline const QString preparingPrint = QStringLiteral("Preparing Print...");
+inline const QString cannotPrintTo = QStringLiteral("Cannot print to %1");
+inline const QString printTitle = QStringLiteral("Cantrevo !");
+inline const QString passedListPrint = QStringLiteral("Passed List Print - ");
+inline const QString auditionListPrint = QStringLiteral("Audition List Print - ");
+inline const QString printFileDetails = QStringLiteral("File Details");
+inline const QString printNotes = QStringLiteral("Notes");
+inline const QString printFileDate = QStringLiteral("File Date : %1    Filesize : %2 Bytes");
+inline const QString printSampleRate = QStringLiteral("Sample Rate : %1KHz    Bit Length : %2 Bits ");
+inline const QString printStereo = QStringLiteral("File Format : Stereo ");
+inline const QString printMono = QStringLiteral("File Format : Mono ");
+inline const QString printFileNotFound = QStringLiteral("File not found");
+inline const QString printCannotLoad = QStringLiteral("Cannot load file : %1");
+
 } // namespace cantrevo::texts

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace cantrevo {
@@ -67,6 +68,12 @@ public:
     virtual void setMeterBarColor(WindowMeter meter, int bar, const QColor& color) = 0;
     // The mixer program when the settings name none: the desktop's volume control.
     virtual QString defaultMixer() const = 0;
+
+    // The list the File menu's Print prints (Passed until the toolbar's Print chose another).
+    virtual WindowList printAudition() const = 0;
+    virtual void setPrintAudition(WindowList list) = 0;
+    // The printer that Print and Print Setup share for the whole run.
+    virtual QPrinter& printer() = 0;
 };
 
 } // namespace cantrevo

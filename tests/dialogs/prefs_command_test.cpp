@@ -206,7 +206,7 @@ protected:
     }
 
     QTemporaryDir cache_;
-    test::ScopedEnvironment cacheHome_;
+    ScopedEnvironment cacheHome_;
 };
 
 TEST_F(PrefsHelp, HelpButtonAndF1OpenThePreferencesTopicAndLeaveTheDialogOpen) {

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -113,6 +114,9 @@ public:
                    .arg(color.name()));
     }
     QString defaultMixer() const override { return QStringLiteral("/usr/bin/pavucontrol"); }
+    WindowList printAudition() const override { return WindowList::Passed; }
+    void setPrintAudition(WindowList /*list*/) override {}
+    QPrinter& printer() override { return printer_; }
 
     void setPlaying(bool playing) { playing_ = playing; }
     void setListColorQuietly(WindowList list, const QColor& color) { listColors_[index(list)] = color; }
@@ -152,6 +156,7 @@ private:
     QWidget parent_;
     SettingsFile settings_;
     MMWaveFile tempWave_;
+    QPrinter printer_;
     bool playing_ = false;
     std::array<QColor, 2> listColors_{QColor(Qt::white), QColor(Qt::white)};
     std::array<QFont, 2> listFonts_{QFont(QStringLiteral("Serif")), QFont(QStringLiteral("Serif"))};
