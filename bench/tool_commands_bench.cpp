@@ -2,14 +2,13 @@
 // run through the real command (its dialogs answered at once) beside the same work done by sox (one
 // conversion to 8-bit mono 22050 Hz per file, quick resampler) and by one cp of all 200 files, in the
 // same run. Counters: ours_ms, peer_ms and ours/peer per run of all 200 files.
+#include "../tests/dialogs/window_stand_in.h"
 #include "components/message_dialog.h"
 #include "dialogs/batch_wave_format.h"
 #include "dialogs/conversion_commands.h"
 #include "dialogs/copy_commands.h"
 #include "dialogs/copy_dir.h"
-#include "dialogs/main_window_access.h"
 #include "dialogs/wave_file_dialog.h"
-#include "playback/wave_file.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -29,7 +28,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 
 extern char** environ;
 
@@ -39,30 +37,6 @@ namespace {
 constexpr int fileCount = 200;
 constexpr uint32_t rate = 44'100;
 constexpr int seconds = 60;
-
-// The window as the commands see it, doing no more than they need.
-class BenchWindow : public MainWindowAccess {
-public:
-    QWidget* window() override { return &widget; }
-    QStringList entries(WindowList list) const override { return list == WindowList::Passed ? passed : QStringList(); }
-    int selectedEntry(WindowList) const override { return -1; }
-    void addToAuditionList(const QString& path) override { audition.append(path); }
-    void addToPassedList(const QString&) override {}
-    void checkButtons() override {}
-    bool playing() const override { return false; }
-    MMWaveFile& tempWave() override { return spare; }
-    void clearSelections() override {}
-    void clearPassedList() override {}
-    void showStatus(int, const QString&) override {}
-    void startStatusClearTimer() override {}
-    void setToolRunning(bool) override {}
-    bool closeRequested() const override { return false; }
-
-    QWidget widget;
-    QStringList passed;
-    QStringList audition;
-    MMWaveFile spare;
-};
 
 void putLE(QByteArray& bytes, uint32_t value, int count) {
     for (int i = 0; i < count; ++i)
@@ -162,7 +136,7 @@ void BM_BatchConversionOf200FilesBesideSox(benchmark::State& state) {
     double soxSeconds = 0;
     for (auto _ : state) {
         emptyFolder(ours);
-        BenchWindow window;
+        test::WindowStandIn window;
         QTimer watch;
         whenShown<BatchWaveFormat>(watch, [&](BatchWaveFormat& dialog) {
             dialog.findChild<QLineEdit*>("deBatConvDir")->setText(ours);
@@ -175,7 +149,7 @@ void BM_BatchConversionOf200FilesBesideSox(benchmark::State& state) {
         const double oursOnce = secondsSince(start);
         state.SetIterationTime(oursOnce);
         oursSeconds += oursOnce;
-        if (window.audition.size() != fileCount) {
+        if (window.entries(WindowList::Audition).size() != fileCount) {
             state.SkipWithError("the batch did not convert every file");
             break;
         }
@@ -184,7 +158,8 @@ void BM_BatchConversionOf200FilesBesideSox(benchmark::State& state) {
         start = std::chrono::steady_clock::now();
         for (const QString& path : in.paths) {
             const std::string target = (theirs + u'/' + QFileInfo(path).fileName()).toStdString();
-            if (!run({"sox", path.toStdString(), "-b", "8", "-c", "1", "-r", "22050", target, "rate", "-q"})) {
+            if (!run(
+                    {"sox", path.toStdString(), "-b", "8", "-c", "1", "-r", "22050", target, "rate", "-q"})) {
                 state.SkipWithError("sox could not be run (scripts/setup installs it)");
                 break;
             }
@@ -194,20 +169,24 @@ void BM_BatchConversionOf200FilesBesideSox(benchmark::State& state) {
     setWaveFileHook(previousFiles);
     report(state, oursSeconds, soxSeconds);
 }
-BENCHMARK(BM_BatchConversionOf200FilesBesideSox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchConversionOf200FilesBesideSox)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_CopyOf200FilesBesideCp(benchmark::State& state) {
     const Sources& in = sources();
     const QString ours = in.folder("copied");
     const QString theirs = in.folder("cp");
     // The clear-list question that ends the run is answered No.
-    const MessageHook previousMessages = setMessageHook([](const MessageRequest&) { return MessageButton::No; });
+    const MessageHook previousMessages =
+        setMessageHook([](const MessageRequest&) { return MessageButton::No; });
     double oursSeconds = 0;
     double cpSeconds = 0;
     for (auto _ : state) {
         emptyFolder(ours);
-        BenchWindow window;
-        window.passed = in.paths;
+        test::WindowStandIn window;
+        window.setEntries(WindowList::Passed, in.paths);
         CopyCommand copy(window);
         QTimer watch;
         whenShown<CopyDir>(watch, [&](CopyDir& dialog) {

@@ -1,21 +1,28 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/folder_scan.h"
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
 #include "app/window_storage.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
+#include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
 #include "dialogs/conversion_commands.h"
+#include "dialogs/prefs.h"
+#include "dialogs/print_commands.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/background_colors.h"
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
@@ -30,13 +37,12 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace cantrevo {
 
@@ -79,9 +85,6 @@ constexpr std::array toolbarButtons{
 constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
 const char* const helpContextProperty = "helpContext";
-const char* const pausedText = "Paused";
-const char* const errorReadingFileText = " Error Reading File: \r\n\r\n";
-const char* const fileNotFoundText = "File Not Found";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -148,6 +151,11 @@ private:
 // The commands that start a conversion or a copy, which are off while one runs.
 constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
 
+// The lists go by the same numbers in the engine and in the window.
+WindowList windowList(AuditionList list) {
+    return list == AuditionList::Audition ? WindowList::Audition : WindowList::Passed;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -167,6 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
+    buildLists();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -212,9 +221,13 @@ int MainWindow::selectedEntry(WindowList list) const {
     return selectedEntry(static_cast<AuditionList>(list));
 }
 
-void MainWindow::addToAuditionList(const QString&) {}
+void MainWindow::addToAuditionList(const QString& path) {
+    lists_->addToAuditionList(path);
+}
 
-void MainWindow::addToPassedList(const QString&) {}
+void MainWindow::addToPassedList(const QString& path) {
+    lists_->addToPassedList(path);
+}
 
 QListWidget& MainWindow::audList() const {
     return *ui_->Audlist;
@@ -263,6 +276,36 @@ void MainWindow::buildChain() {
     connector_->setLevel2(ui_->LevelR);
 
     engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
+}
+
+void MainWindow::buildLists() {
+    lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList, this);
+    lists_->onChanged = [this] { checkButtons(); };
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        FileList& list = lists_->list(windowList(shown));
+        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+        connect(&list, &FileList::headerChanged, header, &QLabel::setText);
+        // The run goes on with the entry after the one playing, whatever went before it.
+        connect(&list, &FileList::entryRemoved, this,
+                [this, shown](int row) { engine_->entryRemoved(shown, row); });
+        connect(&list, &FileList::entriesReplaced, this, [this, shown] { engine_->entriesReplaced(shown); });
+    }
+
+    ListCommandWindow commandWindow;
+    commandWindow.parent = this;
+    commandWindow.checkButtons = [this] { checkButtons(); };
+    commandWindow.addRecentList = [this](const QString& fileName) { recentLists_.add(fileName); };
+    commandWindow.autoCheckExist = [this] { return autoCheckExist_; };
+    commandWindow.removeMissingFiles = [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); };
+    listCommands_ = std::make_unique<ListCommands>(*lists_, std::move(commandWindow));
+
+    FileCheckWindow checkWindow;
+    checkWindow.parent = this;
+    checkWindow.showStatus = [this](const QString& text) { showStatus(1, text); };
+    checkWindow.startStatusTimer = [this] { startStatusClearTimer(); };
+    checkWindow.load = [this](const QString& path) { player_->LoadFromFile(path.toStdString()); };
+    checkWindow.checkButtons = [this] { checkButtons(); };
+    fileChecks_ = std::make_unique<FileChecks>(*lists_, std::move(checkWindow));
 }
 
 void MainWindow::setUpMeters() {
@@ -413,6 +456,13 @@ void MainWindow::connectCommands() {
     connect(ui_->BatchFormatConversion1, &QAction::triggered, this, [this] { runBatchConversion(*this); });
     connect(ui_->tbbCopy, &QAction::triggered, this, [this] { copyCommand_->copyPassedFiles(); });
 
+    bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
+    bind(ui_->Print1, &MainWindow::onPrintList);
+    bind(ui_->PrintSetup1, &MainWindow::onPrintSetup);
+
+    bind(ui_->Preferences1, &MainWindow::onPreferences);
+    bind(ui_->Preferences2, &MainWindow::onPreferences);
+    bind(ui_->Preferences3, &MainWindow::onPreferences);
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
@@ -430,14 +480,15 @@ void MainWindow::connectCommands() {
     }
 }
 
+// Still being made, so the overridable calls go by name: no derived window is there to override
+// them yet.
 void MainWindow::formCreate() {
     if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
         SettingsKeys::TrueText)
-        showButtonHints();
+        MainWindow::showButtonHints();
     engine_->setNotifyInvalid(
         settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
         SettingsKeys::TrueText);
-    // Still being made, so by name: no derived window is there to override it yet.
     MainWindow::checkButtons();
 }
 
@@ -460,6 +511,54 @@ void MainWindow::getPrefs() {
     engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
     autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
                                            SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+void MainWindow::setDelaySecs(int seconds) {
+    engine_->setDelaySecs(seconds);
+}
+
+void MainWindow::setNotifyInvalid(bool notify) {
+    engine_->setNotifyInvalid(notify);
+}
+
+void MainWindow::setTreeDirectory(const QString& folder) {
+    ui_->explbox1->setDirectory(folder);
+    ui_->explbox1->repaint();
+}
+
+QColor MainWindow::listColor(WindowList which) const {
+    return listBackground(list(static_cast<AuditionList>(which)));
+}
+
+void MainWindow::setListColor(WindowList which, const QColor& color) {
+    setListBackground(list(static_cast<AuditionList>(which)), color);
+}
+
+QFont MainWindow::listFont(WindowList which) const {
+    return list(static_cast<AuditionList>(which)).font();
+}
+
+void MainWindow::setListFont(WindowList which, const QFont& font) {
+    list(static_cast<AuditionList>(which)).setFont(font);
+}
+
+QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
+    const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    return bar == 1 ? shown.Bar1Color() : bar == 2 ? shown.Bar2Color() : shown.Bar3Color();
+}
+
+void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
+    MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    if (bar == 1)
+        shown.SetBar1Color(color);
+    else if (bar == 2)
+        shown.SetBar2Color(color);
+    else
+        shown.SetBar3Color(color);
+}
+
+QString MainWindow::defaultMixer() const {
+    return cantrevo::defaultMixer(Sysdir().WindowsDir());
 }
 
 StoredWindow MainWindow::storedWindow() const {
@@ -573,16 +672,16 @@ void MainWindow::showPaused(bool paused) {
         for (QAction* transport : {ui_->tbPlay, ui_->tbSkip, ui_->tbStop})
             transport->setEnabled(false);
     }
-    showStatus(0, paused ? QString::fromLatin1(pausedText) : QString());
+    showStatus(0, paused ? texts::paused : QString());
 }
 
 void MainWindow::reportUnreadable(const QString& path) {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle),
-                          QString::fromLatin1(errorReadingFileText) + path);
+    showMessage(this, MessageKind::Error, texts::errorReadingFile.arg(path), MessageButton::OK,
+                HelpContext::ErrorReadingFile);
 }
 
 void MainWindow::reportFileNotFound() {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle), QString::fromLatin1(fileNotFoundText));
+    showMessage(this, MessageKind::Error, texts::fileNotFound, MessageButton::OK);
 }
 
 void MainWindow::reportError(const QString& text) {
@@ -662,6 +761,12 @@ void MainWindow::startStatusClearTimer() {
         clearSBTimer_->start();
 }
 
+QPrinter& MainWindow::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
 void MainWindow::clearStatusBar() {
     clearSBTimer_->stop();
     for (QLabel* panel : statusPanels_)
@@ -704,18 +809,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
+    if (AuditionLists::holdsDroppedFiles(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
+    // Files dropped anywhere on the window join the Audition list.
     event->acceptProposedAction();
-    filesDropped(paths);
+    lists_->addDropped(*event->mimeData());
+    checkButtons();
 }
 
 void MainWindow::formResize() {
@@ -874,44 +976,98 @@ void MainWindow::onListClicked(AuditionList list) {
 }
 
 void MainWindow::onFolderChanged() {
-    updateAudList(ui_->explbox1->Directory());
+    // The file playing plays to its end, then the run ends.
+    if (engine_->Playing())
+        engine_->requestStop();
+    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+        updateAudList(folder);
+    ui_->Audlist->repaint();
 }
 
-void MainWindow::updateAudList(const QString&) {}
+void MainWindow::updateAudList(const QString& folder) {
+    UpdateAudList(lists_->audition(), folder);
+    checkButtons();
+}
 
-void MainWindow::filesDropped(const QStringList&) {}
+void MainWindow::onRecentListClicked(const QString& name) {
+    listCommands_->openRecentList(name);
+}
 
-void MainWindow::onRecentListClicked(const QString&) {}
+void MainWindow::onLoadAuditionList() {
+    listCommands_->openAuditionList();
+}
 
-void MainWindow::onLoadAuditionList() {}
+void MainWindow::onOpenPassedList() {
+    listCommands_->openPassedList();
+}
 
-void MainWindow::onOpenPassedList() {}
+void MainWindow::onSaveAuditionList() {
+    listCommands_->saveList(WindowList::Audition);
+}
 
-void MainWindow::onSaveAuditionList() {}
+void MainWindow::onSavePassedList() {
+    listCommands_->saveList(WindowList::Passed);
+}
 
-void MainWindow::onSavePassedList() {}
+void MainWindow::onDeleteAuditionEntry() {
+    listCommands_->deleteEntry(WindowList::Audition);
+}
 
-void MainWindow::onDeleteAuditionEntry() {}
+void MainWindow::onDeletePassedEntry() {
+    listCommands_->deleteEntry(WindowList::Passed);
+}
 
-void MainWindow::onDeletePassedEntry() {}
+void MainWindow::onClearAuditionList() {
+    listCommands_->clearList(WindowList::Audition);
+}
 
-void MainWindow::onClearAuditionList() {}
+void MainWindow::onClearPassedList() {
+    listCommands_->clearList(WindowList::Passed);
+}
 
-void MainWindow::onClearPassedList() {}
+void MainWindow::onDeleteAuditionFile() {
+    listCommands_->deleteSelectedFile(WindowList::Audition);
+}
 
-void MainWindow::onDeleteAuditionFile() {}
+void MainWindow::onDeletePassedFile() {
+    listCommands_->deleteSelectedFile(WindowList::Passed);
+}
 
-void MainWindow::onDeletePassedFile() {}
+void MainWindow::onSwapLists() {
+    listCommands_->swapLists();
+}
 
-void MainWindow::onSwapLists() {}
+void MainWindow::onCheckAuditionFilesExist() {
+    fileChecks_->checkFilesExist(WindowList::Audition);
+}
 
-void MainWindow::onCheckAuditionFilesExist() {}
+void MainWindow::onCheckPassedFilesExist() {
+    fileChecks_->checkFilesExist(WindowList::Passed);
+}
 
-void MainWindow::onCheckPassedFilesExist() {}
+void MainWindow::onCheckAuditionFilesValid() {
+    fileChecks_->checkFilesAreValid(WindowList::Audition);
+}
 
-void MainWindow::onCheckAuditionFilesValid() {}
+void MainWindow::onCheckPassedFilesValid() {
+    fileChecks_->checkFilesAreValid(WindowList::Passed);
+}
 
-void MainWindow::onCheckPassedFilesValid() {}
+void MainWindow::onPrintChosenList() {
+    printChosenList(*this);
+}
+
+void MainWindow::onPrintList() {
+    printList(*this);
+}
+
+void MainWindow::onPrintSetup() {
+    setUpPrinter(*this);
+}
+
+void MainWindow::onPreferences() {
+    showPreferences(*this);
+}
 
 bool MainWindow::image1DragOver(const QDropEvent& event) const {
     const QObject* source = event.source();
@@ -931,7 +1087,7 @@ void MainWindow::onExit() {
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
 }
 
 void MainWindow::onHelpContents() {
@@ -972,8 +1128,8 @@ void MainWindow::onAudioProperties() {
     if (const std::optional<ProgramCall> settings = soundSettingsProgram())
         LaunchFile(settings->program, settings->parameters, {}, 0);
     else
-        QMessageBox::information(this, QString::fromLatin1(audioPropertiesTitle),
-                                 QString::fromLatin1(noSoundSettingsText));
+        showMessage(this, MessageKind::Information, texts::noSoundSettings, MessageButton::OK,
+                    HelpContext::AudioProperties);
 }
 
 } // namespace cantrevo

@@ -31,7 +31,7 @@ QString inFolder(const QString& folder, const QString& name) {
 void CopyCommand::copyPassedFiles() {
     QWidget* parent = window_.window();
     if (copyDestDir_.isEmpty()) {
-        CopyDir dialog(parent);
+        CopyDir dialog(window_.settings(), parent);
         if (dialog.exec() != QDialog::Accepted)
             return;
         copyDestDir_ = dialog.copyDestDir();

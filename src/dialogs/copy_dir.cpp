@@ -9,10 +9,11 @@
 
 namespace cantrevo {
 
-CopyDir::CopyDir(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::CopyDir>()) {
+CopyDir::CopyDir(const SettingsFile& settings, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::CopyDir>()) {
     ui_->setupUi(this);
     markOkAndCancel(*this, ui_->bbOK, ui_->bbCancel);
-    ui_->deCopyto->setText(SettingsFile().readString(SettingsKeys::DefaultOutputDir));
+    ui_->deCopyto->setText(settings.readString(SettingsKeys::DefaultOutputDir));
     connect(ui_->bbOK, &QPushButton::clicked, this, [this] {
         copyDestDir_ = ui_->deCopyto->text();
         accept();

@@ -13,10 +13,13 @@ class CopyDir;
 
 namespace cantrevo {
 
+class SettingsFile;
+
 class CopyDir : public QDialog {
     Q_OBJECT
 public:
-    explicit CopyDir(QWidget* parent = nullptr);
+    // Opens showing the settings' "Default Output Dir".
+    explicit CopyDir(const SettingsFile& settings, QWidget* parent = nullptr);
     ~CopyDir() override;
 
     // The folder exactly as shown when OK was clicked (a closing "/" included); empty after Cancel.

@@ -87,11 +87,11 @@ protected:
     }
 
     QTemporaryDir dir;
-    test::StandInWindow window;
+    test::WindowStandIn window;
 };
 
 TEST_F(ConversionCommands, ConvertFileWithoutASelectionAsksForOne) {
-    window.audition = {source("drum.wav")};
+    window.setEntries(WindowList::Audition, {source("drum.wav")});
     MessageScript messages;
     FileDialogScript files;
     convertSelectedFile(window, WindowList::Audition);
@@ -109,8 +109,8 @@ TEST_F(ConversionCommands, AnEntryThatCannotBeLoadedShowsTheWavesOwnError) {
     } catch (const EMMWaveError& error) {
         loadError = error.what();
     }
-    window.passed = {path("broken.wav")};
-    window.passedSelected = 0;
+    window.setEntries(WindowList::Passed, {path("broken.wav")});
+    window.select(WindowList::Passed, 0);
     MessageScript messages;
     FileDialogScript files;
     convertSelectedFile(window, WindowList::Passed);
@@ -130,9 +130,8 @@ class ConvertFileItem : public ConversionCommands, public ::testing::WithParamIn
 
 TEST_P(ConvertFileItem, ConvertsTheSelectedEntryIntoTheChosenFormatAndListsIt) {
     const QString drum = source("in/drum.wav");
-    QStringList& entries = GetParam().list == WindowList::Audition ? window.audition : window.passed;
-    entries = {source("in/other.wav"), drum};
-    (GetParam().list == WindowList::Audition ? window.auditionSelected : window.passedSelected) = 1;
+    window.setEntries(GetParam().list, {source("in/other.wav"), drum});
+    window.select(GetParam().list, 1);
     const QString target = path("out.wav");
     MessageScript messages;
     FileDialogScript files({{target}});
@@ -152,7 +151,7 @@ TEST_P(ConvertFileItem, ConvertsTheSelectedEntryIntoTheChosenFormatAndListsIt) {
     EXPECT_EQ(nameShown, drum);
     EXPECT_EQ(factsOf(target), mono8Bits22050OneSecond);
     EXPECT_TRUE(messages.questions().empty());
-    EXPECT_TRUE(window.audition.contains(target));
+    EXPECT_TRUE(window.entries(WindowList::Audition).contains(target));
     EXPECT_EQ(window.status[2], "Conversion Completed");
     EXPECT_EQ(window.log.filter("tool").join(", "), "tool started, tool ended");
     EXPECT_TRUE(window.log.contains("clearTimer"));
@@ -166,24 +165,24 @@ INSTANTIATE_TEST_SUITE_P(Lists, ConvertFileItem,
                          named_cases::CaseName());
 
 TEST_F(ConversionCommands, CancellingTheSaveDialogChangesNothing) {
-    window.audition = {source("drum.wav")};
-    window.auditionSelected = 0;
+    window.setEntries(WindowList::Audition, {source("drum.wav")});
+    window.select(WindowList::Audition, 0);
     FileDialogScript files;
     WhenShown<SelWaveFormat> format([](SelWaveFormat& dialog) { dialog.reject(); });
     convertSelectedFile(window, WindowList::Audition);
     EXPECT_FALSE(format.shown());
-    EXPECT_EQ(window.audition, QStringList{path("drum.wav")});
+    EXPECT_EQ(window.entries(WindowList::Audition), QStringList{path("drum.wav")});
     EXPECT_EQ(filesIn(""), QStringList{"drum.wav"});
 }
 
 TEST_F(ConversionCommands, CancellingTheFormatDialogChangesNothing) {
-    window.audition = {source("drum.wav")};
-    window.auditionSelected = 0;
+    window.setEntries(WindowList::Audition, {source("drum.wav")});
+    window.select(WindowList::Audition, 0);
     FileDialogScript files({{path("out.wav")}});
     WhenShown<SelWaveFormat> format([](SelWaveFormat& dialog) { clickNamed(dialog, "BitBtn2"); });
     convertSelectedFile(window, WindowList::Audition);
     EXPECT_TRUE(format.shown());
-    EXPECT_EQ(window.audition, QStringList{path("drum.wav")});
+    EXPECT_EQ(window.entries(WindowList::Audition), QStringList{path("drum.wav")});
     EXPECT_EQ(filesIn(""), QStringList{"drum.wav"});
     EXPECT_FALSE(window.log.contains("tool started"));
 }
@@ -204,8 +203,8 @@ TEST_P(SingleConversionOntoAnExistingFile, IsConfirmedFirst) {
     if (!GetParam().isTheSource)
         test::writeWave(target, 1, 8000, 16, 0.1);
     const QByteArray before = bytesOf(target);
-    window.audition = {drum};
-    window.auditionSelected = 0;
+    window.setEntries(WindowList::Audition, {drum});
+    window.select(WindowList::Audition, 0);
     MessageScript messages({GetParam().answer});
     FileDialogScript files({{target}});
     WhenShown<SelWaveFormat> format([](SelWaveFormat& dialog) {
@@ -244,8 +243,8 @@ TEST_F(ConversionCommands, AFailedConversionSaysSoAndLeavesTheTargetAsItWas) {
     test::writeWave(path("deep.wav"), 2, 44100, 24, 0.1);
     test::writeWave(path("out.wav"), 1, 8000, 16, 0.1);
     const QByteArray before = bytesOf(path("out.wav"));
-    window.audition = {path("deep.wav")};
-    window.auditionSelected = 0;
+    window.setEntries(WindowList::Audition, {path("deep.wav")});
+    window.select(WindowList::Audition, 0);
     MessageScript messages({MessageButton::Yes});
     FileDialogScript files({{path("out.wav")}});
     WhenShown<SelWaveFormat> format([](SelWaveFormat& dialog) { clickNamed(dialog, "BitBtn1"); });
@@ -256,7 +255,7 @@ TEST_F(ConversionCommands, AFailedConversionSaysSoAndLeavesTheTargetAsItWas) {
     EXPECT_EQ(messages.questions()[1],
               (Asked{MessageKind::Error, "Error occurred During Conversion", MessageButton::OK, 300}));
     EXPECT_EQ(bytesOf(path("out.wav")), before);
-    EXPECT_EQ(window.audition, QStringList{path("deep.wav")});
+    EXPECT_EQ(window.entries(WindowList::Audition), QStringList{path("deep.wav")});
     EXPECT_EQ(window.status[2], "");
     EXPECT_EQ(filesIn(""), (QStringList{"deep.wav", "out.wav"}));
 }
@@ -265,15 +264,15 @@ TEST_F(ConversionCommands, AFileLoadedIntoTheSparePlayerMeanwhileDoesNotReachThe
     // Three seconds: the window handles its events after each second converted.
     test::writeWave(path("long.wav"), 2, 44100, 16, 3.0);
     const QString other = source("other.wav");
-    window.audition = {path("long.wav")};
-    window.auditionSelected = 0;
+    window.setEntries(WindowList::Audition, {path("long.wav")});
+    window.select(WindowList::Audition, 0);
     FileDialogScript files({{path("out.wav")}});
     bool loadedWhileConverting = false;
     WhenShown<SelWaveFormat> format([&](SelWaveFormat& dialog) {
         pickMono8Bits22050(dialog);
         clickNamed(dialog, "BitBtn1");
         // A click on a list entry loads it into the spare player to show its details.
-        QTimer::singleShot(0, &window.widget, [&] {
+        QTimer::singleShot(0, window.window(), [&] {
             loadedWhileConverting = window.toolRunning;
             window.tempWave().LoadFromFile(other.toStdString());
         });
@@ -310,7 +309,7 @@ protected:
 };
 
 TEST_F(BatchConversion, CancellingTheOpenDialogChangesNothing) {
-    window.auditionSelected = 0;
+    window.select(WindowList::Audition, 0);
     FileDialogScript files;
     WhenShown<BatchWaveFormat> batch([](BatchWaveFormat& dialog) { dialog.reject(); });
     runBatchConversion(window);
@@ -319,13 +318,13 @@ TEST_F(BatchConversion, CancellingTheOpenDialogChangesNothing) {
     EXPECT_EQ(files.requests[0].title, "Select Files for Conversion");
     EXPECT_TRUE(files.requests[0].multiSelect);
     EXPECT_FALSE(batch.shown());
-    EXPECT_EQ(window.auditionSelected, 0);
+    EXPECT_EQ(window.selectedEntry(WindowList::Audition), 0);
     EXPECT_TRUE(window.log.isEmpty());
 }
 
 TEST_F(BatchConversion, ConvertsEveryChosenFileIntoTheFolderInOrder) {
-    window.auditionSelected = 0;
-    window.passedSelected = 0;
+    window.select(WindowList::Audition, 0);
+    window.select(WindowList::Passed, 0);
     FileDialogScript files({sources});
     MessageScript messages;
     WhenShown<BatchWaveFormat> batch(answer(path("out")));
@@ -342,8 +341,8 @@ TEST_F(BatchConversion, ConvertsEveryChosenFileIntoTheFolderInOrder) {
     for (const char* name : {"out/drum.wav", "out/bass.wav", "out/snare.wav"})
         EXPECT_EQ(factsOf(path(name)), mono8Bits22050OneSecond) << name;
     EXPECT_EQ(filesIn("out"), (QStringList{"bass.wav", "drum.wav", "snare.wav"}));
-    EXPECT_EQ(window.auditionSelected, -1);
-    EXPECT_EQ(window.passedSelected, -1);
+    EXPECT_EQ(window.selectedEntry(WindowList::Audition), -1);
+    EXPECT_EQ(window.selectedEntry(WindowList::Passed), -1);
 }
 
 // The folder as typed, and the name the drum becomes with the prefix ticked.
@@ -360,7 +359,7 @@ TEST_P(BatchConversionWithPrefix, PutsThePrefixBeforeEachName) {
     FileDialogScript files({{sources[0]}});
     WhenShown<BatchWaveFormat> batch(answer(path(GetParam().folder), false, true));
     runBatchConversion(window);
-    EXPECT_EQ(window.audition, QStringList{path(GetParam().target)});
+    EXPECT_EQ(window.entries(WindowList::Audition), QStringList{path(GetParam().target)});
     EXPECT_EQ(factsOf(path("out/CVT_drum.wav")), mono8Bits22050OneSecond);
 }
 
@@ -378,7 +377,7 @@ TEST_F(BatchConversion, WithoutOverwriteAnExistingTargetIsKeptAndStillListed) {
     WhenShown<BatchWaveFormat> batch(answer(path("out")));
     runBatchConversion(window);
     EXPECT_EQ(bytesOf(path("out/bass.wav")), before);
-    EXPECT_EQ(window.audition,
+    EXPECT_EQ(window.entries(WindowList::Audition),
               (QStringList{path("out/drum.wav"), path("out/bass.wav"), path("out/snare.wav")}));
     EXPECT_TRUE(window.log.contains("status2 Conversion of " + sources[1] + " completed"));
     EXPECT_TRUE(messages.questions().empty());
@@ -422,7 +421,7 @@ TEST_F(BatchConversion, MissingFolderAnsweredNoEndsTheBatchWithoutAWord) {
                                    MessageButton::Yes | MessageButton::No, 304}}));
     EXPECT_FALSE(QFileInfo::exists(path("new")));
     EXPECT_FALSE(window.log.contains("tool started"));
-    EXPECT_TRUE(window.audition.isEmpty());
+    EXPECT_TRUE(window.entries(WindowList::Audition).isEmpty());
 }
 
 TEST_F(BatchConversion, FolderThatCannotBeWrittenIsSaidOnceForTheWholeBatch) {
@@ -434,7 +433,7 @@ TEST_F(BatchConversion, FolderThatCannotBeWrittenIsSaidOnceForTheWholeBatch) {
     WhenShown<BatchWaveFormat> batch(answer(path("locked")));
     runBatchConversion(window);
     EXPECT_EQ(messages.questions().size(), 1u);
-    EXPECT_TRUE(window.audition.isEmpty());
+    EXPECT_TRUE(window.entries(WindowList::Audition).isEmpty());
 }
 
 TEST_F(BatchConversion, AFileThatFailsInTheMiddleIsNamedAndTheRestConverted) {

@@ -52,12 +52,6 @@ Asked plainError(const QString& text) {
 
 class CopyCommands : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfig); }
-
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // A small file whose bytes name it.
@@ -72,8 +66,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray savedConfig;
-    test::StandInWindow window;
+    test::WindowStandIn window;
     CopyCommand copy{window};
 };
 
@@ -87,9 +80,9 @@ class CopyDialogOpens : public CopyCommands, public ::testing::WithParamInterfac
 
 TEST_P(CopyDialogOpens, ShowingTheDefaultOutputFolder) {
     if (GetParam().set) {
-        ASSERT_TRUE(SettingsFile().writeString(SettingsKeys::DefaultOutputDir, path("out")));
+        ASSERT_TRUE(window.settings().writeString(SettingsKeys::DefaultOutputDir, path("out")));
     }
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     QString shown = QStringLiteral("<not shown>");
     QString title;
     WhenShown<CopyDir> dialog([&](CopyDir& copyDir) {
@@ -108,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CopyDialogOpens,
                          named_cases::CaseName());
 
 TEST_F(CopyCommands, CancelCopiesNothingAndTheNextCopyAsksAgain) {
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     {
         WhenShown<CopyDir> dialog([](CopyDir& copyDir) { copyDir.reject(); });
         copy.copyPassedFiles();
@@ -123,7 +116,7 @@ TEST_F(CopyCommands, CancelCopiesNothingAndTheNextCopyAsksAgain) {
 
 TEST_F(CopyCommands, CopiesEveryPassedFileAndClearsTheListOnYes) {
     QDir().mkpath(path("out"));
-    window.passed = {file("in/a/first.wav"), file("in/b/second.wav")};
+    window.setEntries(WindowList::Passed, {file("in/a/first.wav"), file("in/b/second.wav")});
     MessageScript messages({MessageButton::Yes});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
 
@@ -135,24 +128,24 @@ TEST_F(CopyCommands, CopiesEveryPassedFileAndClearsTheListOnYes) {
     EXPECT_EQ(window.log, (QStringList{"tool started", "status2 Copying :first.wav --> " + path("out"),
                                        "status2 Copying :second.wav --> " + path("out"), "tool ended",
                                        "clearPassedList", "checkButtons", "status2 "}));
-    EXPECT_TRUE(window.passed.isEmpty());
+    EXPECT_TRUE(window.entries(WindowList::Passed).isEmpty());
     EXPECT_EQ(copy.copyDestDir(), "");
 }
 
 TEST_F(CopyCommands, ClearQuestionAnsweredNoKeepsTheList) {
     QDir().mkpath(path("out"));
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     MessageScript messages({MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
-    EXPECT_EQ(window.passed, QStringList{path("in/take.wav")});
+    EXPECT_EQ(window.entries(WindowList::Passed), QStringList{path("in/take.wav")});
     EXPECT_EQ(window.status[2], "");
     EXPECT_FALSE(window.log.contains("clearPassedList"));
 }
 
 TEST_F(CopyCommands, AFolderTypedWithAClosingSlashIsUsedWithoutIt) {
     QDir().mkpath(path("out"));
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     MessageScript messages({MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out") + u'/'));
     copy.copyPassedFiles();
@@ -161,7 +154,7 @@ TEST_F(CopyCommands, AFolderTypedWithAClosingSlashIsUsedWithoutIt) {
 }
 
 TEST_F(CopyCommands, AMissingFolderAnsweredYesIsMadeAndFilledWithoutTheDialogAgain) {
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     MessageScript messages({MessageButton::Yes, MessageButton::No});
     int dialogs = 0;
     WhenShown<CopyDir> dialog([&](CopyDir& copyDir) {
@@ -175,7 +168,7 @@ TEST_F(CopyCommands, AMissingFolderAnsweredYesIsMadeAndFilledWithoutTheDialogAga
 }
 
 TEST_F(CopyCommands, AMissingFolderAnsweredCancelCopiesNothingAndTheNextCopyAsksAgain) {
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     MessageScript messages({MessageButton::Cancel});
     {
         WhenShown<CopyDir> dialog(confirmFolder(path("new")));
@@ -190,7 +183,7 @@ TEST_F(CopyCommands, AMissingFolderAnsweredCancelCopiesNothingAndTheNextCopyAsks
 }
 
 TEST_F(CopyCommands, AFolderThatCannotBeMadeIsSaidOnceAndKeptForTheNextCopy) {
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     const QString folder = path("in/take.wav/sub");
     MessageScript messages({MessageButton::Yes, MessageButton::Cancel});
     {
@@ -207,7 +200,7 @@ TEST_F(CopyCommands, AFolderThatCannotBeMadeIsSaidOnceAndKeptForTheNextCopy) {
 }
 
 TEST_F(CopyCommands, AConfirmedEmptyFolderCopiesNothing) {
-    window.passed = {file("in/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/take.wav")});
     MessageScript messages;
     WhenShown<CopyDir> dialog(confirmFolder(QString()));
     copy.copyPassedFiles();
@@ -228,7 +221,7 @@ class CopyOfTwoEntriesOfOneName : public CopyCommands,
 
 TEST_P(CopyOfTwoEntriesOfOneName, AsksBeforeTheSecondOverwritesTheFirst) {
     QDir().mkpath(path("out"));
-    window.passed = {file("in/a/take.wav"), file("in/b/take.wav")};
+    window.setEntries(WindowList::Passed, {file("in/a/take.wav"), file("in/b/take.wav")});
     MessageScript messages({GetParam().answer, MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
@@ -248,14 +241,14 @@ TEST_F(CopyCommands, EveryTargetThereAndEveryQuestionAnsweredNoAsksNothingMore) 
     QDir().mkpath(path("out"));
     test::writeFile(path("out/a.wav"), "old a");
     test::writeFile(path("out/b.wav"), "old b");
-    window.passed = {file("in/a.wav"), file("in/b.wav")};
+    window.setEntries(WindowList::Passed, {file("in/a.wav"), file("in/b.wav")});
     MessageScript messages({MessageButton::No, MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
     EXPECT_EQ(messages.questions(), (std::vector<Asked>{overwriteQuestion(path("out/a.wav")),
                                                         overwriteQuestion(path("out/b.wav"))}));
     EXPECT_EQ(bytesOf(path("out/a.wav")), "old a");
-    EXPECT_EQ(window.passed.size(), 2);
+    EXPECT_EQ(window.entries(WindowList::Passed).size(), 2);
     EXPECT_EQ(window.status[2], "");
     EXPECT_EQ(copy.copyDestDir(), "");
 }
@@ -263,7 +256,7 @@ TEST_F(CopyCommands, EveryTargetThereAndEveryQuestionAnsweredNoAsksNothingMore) 
 TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndKeepsItsFolderForTheNextCopy) {
     QDir().mkpath(path("out"));
     const QString missing = path("in/missing.wav");
-    window.passed = {file("in/a.wav"), missing, file("in/c.wav")};
+    window.setEntries(WindowList::Passed, {file("in/a.wav"), missing, file("in/c.wav")});
     MessageScript messages;
     {
         WhenShown<CopyDir> dialog(confirmFolder(path("out")));
@@ -276,7 +269,7 @@ TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndKeepsItsFolderForTheNextCopy) {
     EXPECT_FALSE(window.toolRunning);
 
     // The next Copy goes into that folder at once.
-    window.passed = {path("in/c.wav")};
+    window.setEntries(WindowList::Passed, {path("in/c.wav")});
     MessageScript again({MessageButton::No});
     WhenShown<CopyDir> dialog([](CopyDir& copyDir) { copyDir.reject(); });
     copy.copyPassedFiles();
@@ -286,7 +279,7 @@ TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndKeepsItsFolderForTheNextCopy) {
 
 TEST_F(CopyCommands, AnEntryInTheFolderItselfFailsAndStaysWhole) {
     const QString take = file("out/take.wav");
-    window.passed = {take};
+    window.setEntries(WindowList::Passed, {take});
     MessageScript messages({MessageButton::Yes});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
@@ -298,7 +291,7 @@ TEST_F(CopyCommands, AnEntryInTheFolderItselfFailsAndStaysWhole) {
 
 TEST_F(CopyCommands, ACloseAskedForMeanwhileEndsTheRunAfterTheCurrentFile) {
     QDir().mkpath(path("out"));
-    window.passed = {file("in/a.wav"), file("in/b.wav")};
+    window.setEntries(WindowList::Passed, {file("in/a.wav"), file("in/b.wav")});
     window.onStatus = [this](int, const QString&) { window.closeAsked = true; };
     MessageScript messages;
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
@@ -315,11 +308,11 @@ TEST_F(CopyCommands, TheWindowHandlesEventsWhileTheBytesMove) {
     const QString pipe = path("in/live.wav");
     QDir().mkpath(path("in"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    window.passed = {pipe};
+    window.setEntries(WindowList::Passed, {pipe});
     window.onStatus = [&](int, const QString& text) {
         if (!text.startsWith("Copying"))
             return;
-        QTimer::singleShot(0, &window.widget, [&] {
+        QTimer::singleShot(0, window.window(), [&] {
             const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
             ASSERT_GE(fd, 0);
             EXPECT_EQ(::write(fd, "sound", 5), 5);
@@ -345,7 +338,7 @@ class QuickCopy : public CopyCommands {};
 
 TEST_F(QuickCopy, CopiesTheEntryToTheChosenNameAndLeavesTheListsAlone) {
     const QString take = file("in/take.wav");
-    window.audition = {take};
+    window.setEntries(WindowList::Audition, {take});
     FileDialogScript files({{path("copy.wav")}});
     MessageScript messages;
     EXPECT_TRUE(quickCopy(window, take));
@@ -355,7 +348,7 @@ TEST_F(QuickCopy, CopiesTheEntryToTheChosenNameAndLeavesTheListsAlone) {
     EXPECT_EQ(files.requests[0].fileName, "take.wav");
     EXPECT_EQ(bytesOf(path("copy.wav")), "in/take.wav");
     EXPECT_TRUE(messages.questions().empty());
-    EXPECT_EQ(window.audition, QStringList{take});
+    EXPECT_EQ(window.entries(WindowList::Audition), QStringList{take});
     EXPECT_EQ(window.log, (QStringList{"tool started", "tool ended"}));
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-// What the dialog tests share: a stand-in for the main window that records what the tools do to it,
-// hooks that answer the messages and the WAVE file dialogs from a script, a way to act on a modal
-// dialog once it shows, and small WAVE files made to order.
+// What the tool dialog tests share besides the window's stand-in: hooks that answer the messages and
+// the WAVE file dialogs from a script, a way to act on a modal dialog once it shows, and small WAVE
+// files made to order.
 
 #include "../app/answered_messages.h"
 #include "../audio/wave_fixtures.h"
 #include "../qstring_printer.h"
 #include "components/message_dialog.h"
-#include "dialogs/main_window_access.h"
 #include "dialogs/wave_file_dialog.h"
-#include "playback/wave_file.h"
+#include "window_stand_in.h"
 
 #include <deque>
 #include <fcntl.h>
@@ -35,67 +34,6 @@
 #include <QWidget>
 
 namespace cantrevo::test {
-
-// The main window as the tools see it: two lists of paths, a spare player, a status bar, and a log
-// of the calls that change something.
-class StandInWindow : public MainWindowAccess {
-public:
-    QWidget* window() override { return &widget; }
-    QStringList entries(WindowList list) const override {
-        return list == WindowList::Audition ? audition : passed;
-    }
-    int selectedEntry(WindowList list) const override {
-        return list == WindowList::Audition ? auditionSelected : passedSelected;
-    }
-    void addToAuditionList(const QString& path) override {
-        if (!audition.contains(path))
-            audition.append(path);
-        log.append(QStringLiteral("add ") + path);
-        if (onAdd)
-            onAdd(path);
-    }
-    void addToPassedList(const QString& path) override {
-        if (!passed.contains(path))
-            passed.append(path);
-    }
-    void checkButtons() override { log.append(QStringLiteral("checkButtons")); }
-    bool playing() const override { return false; }
-    MMWaveFile& tempWave() override { return spare; }
-    void clearSelections() override {
-        auditionSelected = -1;
-        passedSelected = -1;
-        log.append(QStringLiteral("clearSelections"));
-    }
-    void clearPassedList() override {
-        passed.clear();
-        log.append(QStringLiteral("clearPassedList"));
-    }
-    void showStatus(int panel, const QString& text) override {
-        status[panel] = text;
-        log.append(QStringLiteral("status%1 %2").arg(panel).arg(text));
-        if (onStatus)
-            onStatus(panel, text);
-    }
-    void startStatusClearTimer() override { log.append(QStringLiteral("clearTimer")); }
-    void setToolRunning(bool running) override {
-        toolRunning = running;
-        log.append(running ? QStringLiteral("tool started") : QStringLiteral("tool ended"));
-    }
-    bool closeRequested() const override { return closeAsked; }
-
-    QWidget widget;
-    QStringList audition;
-    QStringList passed;
-    int auditionSelected = -1;
-    int passedSelected = -1;
-    MMWaveFile spare;
-    QString status[3];
-    bool toolRunning = false;
-    bool closeAsked = false;
-    QStringList log;
-    std::function<void(const QString& path)> onAdd;
-    std::function<void(int panel, const QString& text)> onStatus;
-};
 
 // One message as the tools asked it.
 struct Asked {
