@@ -417,27 +417,39 @@ void MainWindow::connectCommands() {
     bind(ui_->tbLoop, &MainWindow::onLoopClicked);
     bind(ui_->ResetAllDevices1, &MainWindow::onResetAllDevicesTriggered);
 
-    bind(ui_->LoadAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenPassedList1, &MainWindow::onOpenPassedList);
-    bind(ui_->OpenPassedList2, &MainWindow::onOpenPassedList);
-    bind(ui_->SaveAuditionList1, &MainWindow::onSaveAuditionList);
-    bind(ui_->SaveAuditionlist, &MainWindow::onSaveAuditionList);
-    bind(ui_->SavePassedList1, &MainWindow::onSavePassedList);
-    bind(ui_->SavePassedList, &MainWindow::onSavePassedList);
-    bind(ui_->DeleteEntry2, &MainWindow::onDeleteAuditionEntry);
-    bind(ui_->DeleteEntry1, &MainWindow::onDeletePassedEntry);
-    bind(ui_->tbpDeleteEntry, &MainWindow::onDeletePassedEntry);
-    bind(ui_->ClearAuditionList1, &MainWindow::onClearAuditionList);
-    bind(ui_->ClearPassedList1, &MainWindow::onClearPassedList);
-    bind(ui_->tbpClearPassedList, &MainWindow::onClearPassedList);
-    bind(ui_->DeleteSelectedFile1, &MainWindow::onDeleteAuditionFile);
-    bind(ui_->DeleteSelectedFile2, &MainWindow::onDeletePassedFile);
-    bind(ui_->tbSwoplists, &MainWindow::onSwapLists);
-    bind(ui_->CheckFilesExist2, &MainWindow::onCheckAuditionFilesExist);
-    bind(ui_->CheckFilesExist1, &MainWindow::onCheckPassedFilesExist);
-    bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
-    bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
+    // The list commands, each run for the list it belongs to.
+    const auto run = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, [this, command] { command(*listCommands_); });
+    };
+    const auto runFor = [this](QAction* action, void (ListCommands::*command)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this,
+                [this, command, list] { ((*listCommands_).*command)(list); });
+    };
+    const auto checkFor = [this](QAction* action, void (FileChecks::*check)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this, [this, check, list] { ((*fileChecks_).*check)(list); });
+    };
+    using enum WindowList;
+    for (QAction* open : {ui_->LoadAuditionList1, ui_->OpenAuditionList1})
+        run(open, [](ListCommands& commands) { commands.openAuditionList(); });
+    for (QAction* open : {ui_->OpenPassedList1, ui_->OpenPassedList2})
+        run(open, [](ListCommands& commands) { commands.openPassedList(); });
+    run(ui_->tbSwoplists, [](ListCommands& commands) { commands.swapLists(); });
+    runFor(ui_->SaveAuditionList1, &ListCommands::saveList, Audition);
+    runFor(ui_->SaveAuditionlist, &ListCommands::saveList, Audition);
+    runFor(ui_->SavePassedList1, &ListCommands::saveList, Passed);
+    runFor(ui_->SavePassedList, &ListCommands::saveList, Passed);
+    runFor(ui_->DeleteEntry2, &ListCommands::deleteEntry, Audition);
+    runFor(ui_->DeleteEntry1, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->tbpDeleteEntry, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->ClearAuditionList1, &ListCommands::clearList, Audition);
+    runFor(ui_->ClearPassedList1, &ListCommands::clearList, Passed);
+    runFor(ui_->tbpClearPassedList, &ListCommands::clearList, Passed);
+    runFor(ui_->DeleteSelectedFile1, &ListCommands::deleteSelectedFile, Audition);
+    runFor(ui_->DeleteSelectedFile2, &ListCommands::deleteSelectedFile, Passed);
+    checkFor(ui_->CheckFilesExist2, &FileChecks::checkFilesExist, Audition);
+    checkFor(ui_->CheckFilesExist1, &FileChecks::checkFilesExist, Passed);
+    checkFor(ui_->CheckFilesAreValid1, &FileChecks::checkFilesAreValid, Audition);
+    checkFor(ui_->CheckFilesAreValid2, &FileChecks::checkFilesAreValid, Passed);
 
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
@@ -870,66 +882,6 @@ void MainWindow::updateAudList(const QString& folder) {
 
 void MainWindow::onRecentListClicked(const QString& name) {
     listCommands_->openRecentList(name);
-}
-
-void MainWindow::onLoadAuditionList() {
-    listCommands_->openAuditionList();
-}
-
-void MainWindow::onOpenPassedList() {
-    listCommands_->openPassedList();
-}
-
-void MainWindow::onSaveAuditionList() {
-    listCommands_->saveList(WindowList::Audition);
-}
-
-void MainWindow::onSavePassedList() {
-    listCommands_->saveList(WindowList::Passed);
-}
-
-void MainWindow::onDeleteAuditionEntry() {
-    listCommands_->deleteEntry(WindowList::Audition);
-}
-
-void MainWindow::onDeletePassedEntry() {
-    listCommands_->deleteEntry(WindowList::Passed);
-}
-
-void MainWindow::onClearAuditionList() {
-    listCommands_->clearList(WindowList::Audition);
-}
-
-void MainWindow::onClearPassedList() {
-    listCommands_->clearList(WindowList::Passed);
-}
-
-void MainWindow::onDeleteAuditionFile() {
-    listCommands_->deleteSelectedFile(WindowList::Audition);
-}
-
-void MainWindow::onDeletePassedFile() {
-    listCommands_->deleteSelectedFile(WindowList::Passed);
-}
-
-void MainWindow::onSwapLists() {
-    listCommands_->swapLists();
-}
-
-void MainWindow::onCheckAuditionFilesExist() {
-    fileChecks_->checkFilesExist(WindowList::Audition);
-}
-
-void MainWindow::onCheckPassedFilesExist() {
-    fileChecks_->checkFilesExist(WindowList::Passed);
-}
-
-void MainWindow::onCheckAuditionFilesValid() {
-    fileChecks_->checkFilesAreValid(WindowList::Audition);
-}
-
-void MainWindow::onCheckPassedFilesValid() {
-    fileChecks_->checkFilesAreValid(WindowList::Passed);
 }
 
 void MainWindow::onExit() {

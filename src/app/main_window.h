@@ -170,21 +170,6 @@ private:
     void updateAudList(const QString& folder);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
-    void onLoadAuditionList();
-    void onOpenPassedList();
-    void onSaveAuditionList();
-    void onSavePassedList();
-    void onDeleteAuditionEntry();
-    void onDeletePassedEntry();
-    void onClearAuditionList();
-    void onClearPassedList();
-    void onDeleteAuditionFile();
-    void onDeletePassedFile();
-    void onSwapLists();
-    void onCheckAuditionFilesExist();
-    void onCheckPassedFilesExist();
-    void onCheckAuditionFilesValid();
-    void onCheckPassedFilesValid();
 
     void onExit();
     void onHelpContents();
