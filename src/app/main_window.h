@@ -139,9 +139,6 @@ private:
     void formShow();
     void formResize();
     StoredWindow storedWindow() const;
-    // The help context of the control with the focus, or of the menu item under the mouse while a
-    // menu is open.
-    int currentHelpContext() const;
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
