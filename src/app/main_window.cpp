@@ -16,11 +16,13 @@
 #include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/prefs.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/background_colors.h"
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
@@ -341,6 +343,9 @@ void MainWindow::connectCommands() {
     checkFor(ui_->CheckFilesAreValid1, &FileChecks::checkFilesAreValid, Audition);
     checkFor(ui_->CheckFilesAreValid2, &FileChecks::checkFilesAreValid, Passed);
 
+    bind(ui_->Preferences1, &MainWindow::onPreferences);
+    bind(ui_->Preferences2, &MainWindow::onPreferences);
+    bind(ui_->Preferences3, &MainWindow::onPreferences);
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
@@ -358,14 +363,15 @@ void MainWindow::connectCommands() {
     }
 }
 
+// Still being made, so the overridable calls go by name: no derived window is there to override
+// them yet.
 void MainWindow::formCreate() {
     if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
         SettingsKeys::TrueText)
-        showButtonHints();
+        MainWindow::showButtonHints();
     engine_->setNotifyInvalid(
         settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
         SettingsKeys::TrueText);
-    // Still being made, so by name: no derived window is there to override it yet.
     MainWindow::checkButtons();
 }
 
@@ -388,6 +394,54 @@ void MainWindow::getPrefs() {
     engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
     autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
                                            SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+void MainWindow::setDelaySecs(int seconds) {
+    engine_->setDelaySecs(seconds);
+}
+
+void MainWindow::setNotifyInvalid(bool notify) {
+    engine_->setNotifyInvalid(notify);
+}
+
+void MainWindow::setTreeDirectory(const QString& folder) {
+    ui_->explbox1->setDirectory(folder);
+    ui_->explbox1->repaint();
+}
+
+QColor MainWindow::listColor(WindowList which) const {
+    return listBackground(list(static_cast<AuditionList>(which)));
+}
+
+void MainWindow::setListColor(WindowList which, const QColor& color) {
+    setListBackground(list(static_cast<AuditionList>(which)), color);
+}
+
+QFont MainWindow::listFont(WindowList which) const {
+    return list(static_cast<AuditionList>(which)).font();
+}
+
+void MainWindow::setListFont(WindowList which, const QFont& font) {
+    list(static_cast<AuditionList>(which)).setFont(font);
+}
+
+QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
+    const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    return bar == 1 ? shown.Bar1Color() : bar == 2 ? shown.Bar2Color() : shown.Bar3Color();
+}
+
+void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
+    MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    if (bar == 1)
+        shown.SetBar1Color(color);
+    else if (bar == 2)
+        shown.SetBar2Color(color);
+    else
+        shown.SetBar3Color(color);
+}
+
+QString MainWindow::defaultMixer() const {
+    return cantrevo::defaultMixer(Sysdir().WindowsDir());
 }
 
 StoredWindow MainWindow::storedWindow() const {
@@ -774,12 +828,16 @@ void MainWindow::onRecentListClicked(const QString& name) {
     listCommands_->openRecentList(name);
 }
 
+void MainWindow::onPreferences() {
+    showPreferences(*this);
+}
+
 void MainWindow::onExit() {
     close();
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
 }
 
 void MainWindow::onHelpContents() {

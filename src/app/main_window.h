@@ -99,10 +99,23 @@ public:
     // playing state and the lists. Call after every change of either.
     void checkButtons() override;
     // Re-reads "Ignore Root", "Delay" and "Check Files Exist".
-    void getPrefs();
+    void getPrefs() override;
     // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
-    void showButtonHints();
-    void hideButtonHints();
+    void showButtonHints() override;
+    void hideButtonHints() override;
+
+    // What the preferences read and apply.
+    SettingsFile& settings() override { return settings_; }
+    void setDelaySecs(int seconds) override;
+    void setNotifyInvalid(bool notify) override;
+    void setTreeDirectory(const QString& folder) override;
+    QColor listColor(WindowList list) const override;
+    void setListColor(WindowList list, const QColor& color) override;
+    QFont listFont(WindowList list) const override;
+    void setListFont(WindowList list, const QFont& font) override;
+    QColor meterBarColor(WindowMeter meter, int bar) const override;
+    void setMeterBarColor(WindowMeter meter, int bar, const QColor& color) override;
+    QString defaultMixer() const override;
 
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
@@ -168,6 +181,7 @@ private:
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
 
+    void onPreferences();
     void onExit();
     void onHelpContents();
     void onSearchForHelp();

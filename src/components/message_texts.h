@@ -49,6 +49,13 @@ inline const QString selectFileToDelete = QStringLiteral("Please Select a File t
 inline const QString couldNotDeleteFile = QStringLiteral("Could Not Delete File");
 inline const QString couldNotDeleteFiles = QStringLiteral("Could Not Delete %1 Files");
 
+// Preferences
+inline const QString stopPlaybackFirst = QStringLiteral("Please Stop Playback First!");
+inline const QString foldersMustDiffer =
+    QStringLiteral("Default Wave and Default Output \nDirectories must be different !");
+inline const QString selectMixerTitle = QStringLiteral("Select Mixer Application");
+inline const QString executablesFilter = QStringLiteral("Executables (*)");
+
 // Auditioning
 inline const QString paused = QStringLiteral("Paused");
 inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");
