@@ -5,7 +5,9 @@
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
+#include "app/window_keys.h"
 #include "app/window_storage.h"
+#include "app/window_toolbars.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
 #include "components/help_topics.h"
@@ -29,7 +31,6 @@
 #include "widgets/toolbar_icons.h"
 
 #include <array>
-#include <functional>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -47,43 +48,7 @@ namespace cantrevo {
 
 namespace {
 
-// The toolbars' buttons by the actions they show, with their names where they differ from the
-// action's and their glyphs.
-struct ToolbarButton {
-    const char* action;
-    const char* button;
-    ToolbarGlyph glyph;
-};
-
-constexpr std::array toolbarButtons{
-    ToolbarButton{"Exit1", "tbbexit", ToolbarGlyph::Exit},
-    ToolbarButton{"Preferences1", "tbbpref", ToolbarGlyph::Preferences},
-    ToolbarButton{"Search1", "tbbSearch", ToolbarGlyph::Search},
-    ToolbarButton{"tbbMixer", nullptr, ToolbarGlyph::Mixer},
-    ToolbarButton{"AudioProperties1", "tbAudioProps", ToolbarGlyph::AudioProperties},
-    ToolbarButton{"tbPrint", nullptr, ToolbarGlyph::Print},
-    ToolbarButton{"tbLoop", nullptr, ToolbarGlyph::Loop},
-    ToolbarButton{"tbStop", nullptr, ToolbarGlyph::Stop},
-    ToolbarButton{"tbSkip", nullptr, ToolbarGlyph::Skip},
-    ToolbarButton{"tbPause", nullptr, ToolbarGlyph::Pause},
-    ToolbarButton{"tbPlay", nullptr, ToolbarGlyph::Play},
-    ToolbarButton{"LoadAuditionList1", "tbaOpenAL", ToolbarGlyph::OpenList},
-    ToolbarButton{"SaveAuditionList1", "tbasaveAL", ToolbarGlyph::SaveList},
-    ToolbarButton{"DeleteEntry2", "tbaDeleteEntry", ToolbarGlyph::DeleteEntry},
-    ToolbarButton{"ClearAuditionList1", "tbaClearAll", ToolbarGlyph::ClearList},
-    ToolbarButton{"alBPM", "tbaBPM", ToolbarGlyph::Bpm},
-    ToolbarButton{"tbSwoplists", nullptr, ToolbarGlyph::SwapLists},
-    ToolbarButton{"OpenPassedList1", "tbpOpenPL", ToolbarGlyph::OpenList},
-    ToolbarButton{"SavePassedList1", "tbpSavePL", ToolbarGlyph::SaveList},
-    ToolbarButton{"tbbCopy", nullptr, ToolbarGlyph::CopyFiles},
-    ToolbarButton{"tbpDeleteEntry", nullptr, ToolbarGlyph::DeleteEntry},
-    ToolbarButton{"tbpClearPassedList", nullptr, ToolbarGlyph::ClearList},
-    ToolbarButton{"PLBPM", "tbpbpm", ToolbarGlyph::Bpm},
-};
-
-constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
-const char* const helpContextProperty = "helpContext";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -94,58 +59,6 @@ QFont windowFont() {
     font.setPixelSize(11);
     return font;
 }
-
-// The widget and each widget it lies in, across the windows of menus and floating toolbars.
-bool liesIn(const QObject* object, const QWidget* window) {
-    if (!object->isWidgetType())
-        return false;
-    for (auto* widget = static_cast<const QWidget*>(object); widget != nullptr;
-         widget = widget->parentWidget()) {
-        if (widget == window)
-            return true;
-    }
-    return false;
-}
-
-struct MenuShortcut {
-    QAction* action = nullptr;
-    // The item and every item it lies under are enabled.
-    bool runnable = false;
-};
-
-MenuShortcut findShortcut(const QWidget& menu, const QKeySequence& keys, bool ancestorsEnabled) {
-    for (QAction* action : menu.actions()) {
-        const bool enabled = ancestorsEnabled && action->isEnabled();
-        if (QMenu* submenu = action->menu()) {
-            if (const MenuShortcut found = findShortcut(*submenu, keys, enabled); found.action != nullptr)
-                return found;
-        } else if (!action->isSeparator() && action->shortcut() == keys) {
-            return {action, enabled};
-        }
-    }
-    return {};
-}
-
-// Shows the window every key pressed in it before the focused control sees it.
-class KeyPreviewFilter : public QObject {
-public:
-    using Handler = std::function<bool(QObject* receiver, QKeyEvent& key)>;
-    KeyPreviewFilter(QWidget* window, Handler handler)
-        : QObject(window), window_(window), handler_(std::move(handler)) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && liesIn(watched, window_))
-            return handler_(watched, *static_cast<QKeyEvent*>(event));
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    Handler handler_;
-};
 
 // The lists go by the same numbers in the engine and in the window.
 WindowList windowList(AuditionList list) {
@@ -336,37 +249,14 @@ void MainWindow::setUpMeters() {
 }
 
 void MainWindow::setUpToolbars() {
-    for (const ToolbarButton& entry : toolbarButtons) {
-        auto* action = findChild<QAction*>(QLatin1String(entry.action));
-        action->setIcon(toolbarIcon(entry.glyph));
-        // The menus show their items as text alone.
-        action->setIconVisibleInMenu(false);
-        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
-            if (QWidget* button = toolbar->widgetForAction(action))
-                button->setObjectName(QLatin1String(entry.button != nullptr ? entry.button : entry.action));
-        }
-    }
-
     eTimeDisplay_ = new ElapsedTimeField(ui_->tbTransport);
     eTimeDisplay_->setObjectName(QStringLiteral("eTimeDisplay"));
     eTimeDisplay_->setFocusPolicy(Qt::NoFocus);
     ui_->tbTransport->addWidget(eTimeDisplay_);
 
-    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
-        for (QAction* action : toolbar->actions()) {
-            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
-            if (button == nullptr)
-                continue;
-            button->setFixedSize(toolbarButtonPx, toolbarButtonPx);
-            hints_->watch(button);
-        }
-        // A floating toolbar shows its buttons' tooltips; docked, it follows the window again.
-        connect(toolbar, &QToolBar::topLevelChanged, this, [toolbar](bool floating) {
-            HintSwitches::setParentShowHint(toolbar, !floating);
-            HintSwitches::setShowHint(toolbar, floating);
-        });
+    setUpToolbarButtons({ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}, *hints_);
+    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed})
         toolbar->installEventFilter(this);
-    }
     HintSwitches::setShowHint(ui_->tbTransport, false);
     HintSwitches::setParentShowHint(ui_->tbTransport, false);
     playButton_ = toolbarButton(QStringLiteral("tbPlay"));
@@ -421,27 +311,39 @@ void MainWindow::connectCommands() {
     bind(ui_->tbLoop, &MainWindow::onLoopClicked);
     bind(ui_->ResetAllDevices1, &MainWindow::onResetAllDevicesTriggered);
 
-    bind(ui_->LoadAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenPassedList1, &MainWindow::onOpenPassedList);
-    bind(ui_->OpenPassedList2, &MainWindow::onOpenPassedList);
-    bind(ui_->SaveAuditionList1, &MainWindow::onSaveAuditionList);
-    bind(ui_->SaveAuditionlist, &MainWindow::onSaveAuditionList);
-    bind(ui_->SavePassedList1, &MainWindow::onSavePassedList);
-    bind(ui_->SavePassedList, &MainWindow::onSavePassedList);
-    bind(ui_->DeleteEntry2, &MainWindow::onDeleteAuditionEntry);
-    bind(ui_->DeleteEntry1, &MainWindow::onDeletePassedEntry);
-    bind(ui_->tbpDeleteEntry, &MainWindow::onDeletePassedEntry);
-    bind(ui_->ClearAuditionList1, &MainWindow::onClearAuditionList);
-    bind(ui_->ClearPassedList1, &MainWindow::onClearPassedList);
-    bind(ui_->tbpClearPassedList, &MainWindow::onClearPassedList);
-    bind(ui_->DeleteSelectedFile1, &MainWindow::onDeleteAuditionFile);
-    bind(ui_->DeleteSelectedFile2, &MainWindow::onDeletePassedFile);
-    bind(ui_->tbSwoplists, &MainWindow::onSwapLists);
-    bind(ui_->CheckFilesExist2, &MainWindow::onCheckAuditionFilesExist);
-    bind(ui_->CheckFilesExist1, &MainWindow::onCheckPassedFilesExist);
-    bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
-    bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
+    // The list commands, each run for the list it belongs to.
+    const auto run = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, [this, command] { command(*listCommands_); });
+    };
+    const auto runFor = [this](QAction* action, void (ListCommands::*command)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this,
+                [this, command, list] { ((*listCommands_).*command)(list); });
+    };
+    const auto checkFor = [this](QAction* action, void (FileChecks::*check)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this, [this, check, list] { ((*fileChecks_).*check)(list); });
+    };
+    using enum WindowList;
+    for (QAction* open : {ui_->LoadAuditionList1, ui_->OpenAuditionList1})
+        run(open, [](ListCommands& commands) { commands.openAuditionList(); });
+    for (QAction* open : {ui_->OpenPassedList1, ui_->OpenPassedList2})
+        run(open, [](ListCommands& commands) { commands.openPassedList(); });
+    run(ui_->tbSwoplists, [](ListCommands& commands) { commands.swapLists(); });
+    runFor(ui_->SaveAuditionList1, &ListCommands::saveList, Audition);
+    runFor(ui_->SaveAuditionlist, &ListCommands::saveList, Audition);
+    runFor(ui_->SavePassedList1, &ListCommands::saveList, Passed);
+    runFor(ui_->SavePassedList, &ListCommands::saveList, Passed);
+    runFor(ui_->DeleteEntry2, &ListCommands::deleteEntry, Audition);
+    runFor(ui_->DeleteEntry1, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->tbpDeleteEntry, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->ClearAuditionList1, &ListCommands::clearList, Audition);
+    runFor(ui_->ClearPassedList1, &ListCommands::clearList, Passed);
+    runFor(ui_->tbpClearPassedList, &ListCommands::clearList, Passed);
+    runFor(ui_->DeleteSelectedFile1, &ListCommands::deleteSelectedFile, Audition);
+    runFor(ui_->DeleteSelectedFile2, &ListCommands::deleteSelectedFile, Passed);
+    checkFor(ui_->CheckFilesExist2, &FileChecks::checkFilesExist, Audition);
+    checkFor(ui_->CheckFilesExist1, &FileChecks::checkFilesExist, Passed);
+    checkFor(ui_->CheckFilesAreValid1, &FileChecks::checkFilesAreValid, Audition);
+    checkFor(ui_->CheckFilesAreValid2, &FileChecks::checkFilesAreValid, Passed);
 
     bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
     bind(ui_->Print1, &MainWindow::onPrintList);
@@ -823,7 +725,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
         // An open menu has the keys; F1 asks for the help of its item.
         if (receiver != popup || key.key() != Qt::Key_F1)
             return false;
-        showHelp(currentHelpContext());
+        showHelp(currentHelpContext(*this));
         return true;
     }
     // A key travels up from the focused control; look at it once, where it starts.
@@ -831,7 +733,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
     if (receiver != focus && !(focus == nullptr && receiver == this))
         return false;
     if (key.key() == Qt::Key_F1) {
-        showHelp(currentHelpContext());
+        showHelp(currentHelpContext(*this));
         return true;
     }
     if (routeMenuShortcut(key))
@@ -840,7 +742,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
 }
 
 bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
-    const QKeySequence keys(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    const QKeySequence keys = shortcutOf(key);
     QWidget* focus = QApplication::focusWidget();
     QMenu* popup = nullptr;
     if (ui_->Audlist->contextMenuPolicy() == Qt::CustomContextMenu) {
@@ -851,9 +753,9 @@ bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
     }
     MenuShortcut found;
     if (popup != nullptr)
-        found = findShortcut(*popup, keys, true);
+        found = findShortcut(*popup, keys);
     if (found.action == nullptr)
-        found = findShortcut(*ui_->MainMenu1, keys, true);
+        found = findShortcut(*ui_->MainMenu1, keys);
     if (found.action == nullptr)
         return false;
     if (found.runnable)
@@ -938,66 +840,6 @@ void MainWindow::onRecentListClicked(const QString& name) {
     listCommands_->openRecentList(name);
 }
 
-void MainWindow::onLoadAuditionList() {
-    listCommands_->openAuditionList();
-}
-
-void MainWindow::onOpenPassedList() {
-    listCommands_->openPassedList();
-}
-
-void MainWindow::onSaveAuditionList() {
-    listCommands_->saveList(WindowList::Audition);
-}
-
-void MainWindow::onSavePassedList() {
-    listCommands_->saveList(WindowList::Passed);
-}
-
-void MainWindow::onDeleteAuditionEntry() {
-    listCommands_->deleteEntry(WindowList::Audition);
-}
-
-void MainWindow::onDeletePassedEntry() {
-    listCommands_->deleteEntry(WindowList::Passed);
-}
-
-void MainWindow::onClearAuditionList() {
-    listCommands_->clearList(WindowList::Audition);
-}
-
-void MainWindow::onClearPassedList() {
-    listCommands_->clearList(WindowList::Passed);
-}
-
-void MainWindow::onDeleteAuditionFile() {
-    listCommands_->deleteSelectedFile(WindowList::Audition);
-}
-
-void MainWindow::onDeletePassedFile() {
-    listCommands_->deleteSelectedFile(WindowList::Passed);
-}
-
-void MainWindow::onSwapLists() {
-    listCommands_->swapLists();
-}
-
-void MainWindow::onCheckAuditionFilesExist() {
-    fileChecks_->checkFilesExist(WindowList::Audition);
-}
-
-void MainWindow::onCheckPassedFilesExist() {
-    fileChecks_->checkFilesExist(WindowList::Passed);
-}
-
-void MainWindow::onCheckAuditionFilesValid() {
-    fileChecks_->checkFilesAreValid(WindowList::Audition);
-}
-
-void MainWindow::onCheckPassedFilesValid() {
-    fileChecks_->checkFilesAreValid(WindowList::Passed);
-}
-
 void MainWindow::onPrintChosenList() {
     printChosenList(*this);
 }
@@ -1032,28 +874,6 @@ void MainWindow::onSearchForHelp() {
 
 void MainWindow::onHowToUseHelp() {
     helpWindow().showHelpOnHelp();
-}
-
-int MainWindow::currentHelpContext() const {
-    // A control without a context of its own has the one of the control it lies in.
-    const auto contextOf = [](const QObject* object) {
-        return object->property(helpContextProperty).toInt();
-    };
-    const QWidget* start = QApplication::focusWidget();
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        if (const QAction* item = menu->activeAction()) {
-            if (const int context =
-                    contextOf(item->menu() != nullptr ? static_cast<const QObject*>(item->menu()) : item);
-                context != 0)
-                return context;
-        }
-        start = menu;
-    }
-    for (const QWidget* widget = start; widget != nullptr; widget = widget->parentWidget()) {
-        if (const int context = contextOf(widget); context != 0)
-            return context;
-    }
-    return contextOf(this);
 }
 
 void MainWindow::onAudioProperties() {

@@ -158,9 +158,6 @@ private:
     void formShow();
     void formResize();
     StoredWindow storedWindow() const;
-    // The help context of the control with the focus, or of the menu item under the mouse while a
-    // menu is open.
-    int currentHelpContext() const;
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
@@ -189,21 +186,6 @@ private:
     void updateAudList(const QString& folder);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
-    void onLoadAuditionList();
-    void onOpenPassedList();
-    void onSaveAuditionList();
-    void onSavePassedList();
-    void onDeleteAuditionEntry();
-    void onDeletePassedEntry();
-    void onClearAuditionList();
-    void onClearPassedList();
-    void onDeleteAuditionFile();
-    void onDeletePassedFile();
-    void onSwapLists();
-    void onCheckAuditionFilesExist();
-    void onCheckPassedFilesExist();
-    void onCheckAuditionFilesValid();
-    void onCheckPassedFilesValid();
 
     void onPrintChosenList();
     void onPrintList();
