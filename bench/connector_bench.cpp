@@ -82,13 +82,13 @@ class LagLevel : public MMLevel {
 public:
     explicit LagLevel(MMWaveOut& output) : output_(output) {}
 
-    void ShowData(const void* data) override {
+    void showData(const void* data) override {
         if (recordLag) {
             const auto* samples = static_cast<const uint16_t*>(data);
             const int64_t chunkFrame = int64_t{samples[0]} | int64_t{samples[1]} << 15;
             lagsMs.push_back(static_cast<double>(output_.Position() - chunkFrame) * 1000.0 / kRate);
         }
-        MMLevel::ShowData(data);
+        MMLevel::showData(data);
     }
 
     bool recordLag = false;
@@ -121,20 +121,20 @@ Run play(const std::string& path, bool withConnector, bool recordLag) {
     auto* right = new LagLevel(output);
     for (LagLevel* meter : {left, right}) {
         meter->recordLag = recordLag;
-        meter->SetBar1Color(Qt::green);
-        meter->SetBar2Color(Qt::yellow);
-        meter->SetSpotSpace(0);
-        meter->SetPoint1(75);
-        meter->SetSensitivy(-27);
-        meter->SetNumPeaks(2);
-        meter->SetPeakDelay(27);
-        meter->SetPeakSpeed(50);
-        meter->SetDecayMode(dmStepUp);
-        meter->SetDecay(7);
+        meter->setBar1Color(Qt::green);
+        meter->setBar2Color(Qt::yellow);
+        meter->setSpotSpace(0);
+        meter->setPoint1(75);
+        meter->setSensitivy(-27);
+        meter->setNumPeaks(2);
+        meter->setPeakDelay(27);
+        meter->setPeakSpeed(50);
+        meter->setDecayMode(dmStepUp);
+        meter->setDecay(7);
         layout->addWidget(meter);
     }
-    left->SetChannel(chLeft);
-    right->SetChannel(chRight);
+    left->setChannel(chLeft);
+    right->setChannel(chRight);
     window.resize(60, 300);
     window.show();
 

@@ -142,7 +142,7 @@ int MMConnector::levelChunkBytes() const {
     int chunk = 0;
     for (const MMConnectorDisplay* display : levels_) {
         if (display != nullptr)
-            chunk = IntMax(chunk, display->BytesPerShow());
+            chunk = IntMax(chunk, display->bytesPerShow());
     }
     return chunk;
 }
@@ -150,7 +150,7 @@ int MMConnector::levelChunkBytes() const {
 void MMConnector::resetLinks() {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
-            levels_[i]->ResetDisplay();
+            levels_[i]->resetDisplay();
     }
 }
 
@@ -192,7 +192,7 @@ void MMConnector::SetDisplayFormat() {
     silence_ = record->wBitsPerSample == 8 ? 128 : 0;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
-            levels_[i]->SetPCMFormat(record);
+            levels_[i]->setPCMFormat(record);
     }
 }
 
@@ -441,7 +441,7 @@ bool MMConnector::refresh(bool timed) {
     const uint8_t* shown = data_ + shownAt;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
-            levels_[i]->ShowData(shown);
+            levels_[i]->showData(shown);
         // A display's handler may have stopped the connector and freed the data.
         if (data_ == nullptr)
             return true;

@@ -126,7 +126,7 @@ MMLevel::MMLevel(QWidget* parent) : QWidget(parent) {
     formatChanged();
 }
 
-void MMLevel::SetPCMFormat(const WaveFormatEx* format) {
+void MMLevel::setPCMFormat(const WaveFormatEx* format) {
     if (!pcmIsValidFormat(format))
         throw EMMLevelError(MMLoadStr(msgInvalidWaveFormat));
     bitLength_ = format->wBitsPerSample == 16 ? b16Bit : b8Bit;
@@ -135,7 +135,7 @@ void MMLevel::SetPCMFormat(const WaveFormatEx* format) {
     formatChanged();
 }
 
-void MMLevel::ResetDisplay() {
+void MMLevel::resetDisplay() {
     lastPeak_ = 0;
     barLevel_ = 0;
     peakLevel_ = 0;
@@ -143,7 +143,7 @@ void MMLevel::ResetDisplay() {
     update();
 }
 
-void MMLevel::ShowData(const void* data) {
+void MMLevel::showData(const void* data) {
     if (data == nullptr || !isEnabled() || !isVisible())
         return;
     lastPeak_ = readPeak_(static_cast<const uint8_t*>(data), samples_);
@@ -214,41 +214,41 @@ void MMLevel::timingChanged() {
     peakFallPerShow_ = peakSpeed_ / 100.0 * tenths;
 }
 
-void MMLevel::SetChannel(MMChannel channel) {
+void MMLevel::setChannel(MMChannel channel) {
     channel_ = channel;
     formatChanged();
 }
 
-void MMLevel::SetBitLength(MMBits bitLength) {
+void MMLevel::setBitLength(MMBits bitLength) {
     bitLength_ = bitLength;
     formatChanged();
 }
 
-void MMLevel::SetMode(MMMode mode) {
+void MMLevel::setMode(MMMode mode) {
     mode_ = mode;
     formatChanged();
 }
 
-void MMLevel::SetSamples(int samples) {
-    // The top bound keeps BytesPerShow a 32-bit count.
+void MMLevel::setSamples(int samples) {
+    // The top bound keeps bytesPerShow a 32-bit count.
     samples_ = IntClamp(samples, 1, INT32_MAX / 4);
     formatChanged();
 }
 
-void MMLevel::SetPeakDelay(int tenthsOfSecond) {
+void MMLevel::setPeakDelay(int tenthsOfSecond) {
     peakDelay_ = IntClamp(tenthsOfSecond, 0, 600);
 }
 
-void MMLevel::SetPeakSpeed(int percentPerTenth) {
+void MMLevel::setPeakSpeed(int percentPerTenth) {
     peakSpeed_ = IntClamp(percentPerTenth, 1, 100);
     timingChanged();
 }
 
-void MMLevel::SetDecayMode(MMDecayMode mode) {
+void MMLevel::setDecayMode(MMDecayMode mode) {
     decayMode_ = mode;
 }
 
-void MMLevel::SetDecay(int percentPerTenth) {
+void MMLevel::setDecay(int percentPerTenth) {
     decay_ = IntClamp(percentPerTenth, 1, 100);
     timingChanged();
 }
@@ -298,26 +298,26 @@ void MMScale::set(int& field, int value) {
     changed_();
 }
 
-void MMScale::SetTickCount(int count) {
+void MMScale::setTickCount(int count) {
     set(tickCount_, IntClamp(count, 2, 50));
 }
 
-void MMScale::SetEnlargeEvery(int n) {
+void MMScale::setEnlargeEvery(int n) {
     set(enlargeEvery_, IntClamp(n, 1, 20));
 }
 
-void MMScale::SetSize(int sizePx) {
+void MMScale::setSize(int sizePx) {
     set(sizePx_, IntClamp(sizePx, 1, 64));
 }
 
-void MMScale::SetOrigin(MMScaleOrigin origin) {
+void MMScale::setOrigin(MMScaleOrigin origin) {
     if (origin_ == origin)
         return;
     origin_ = origin;
     changed_();
 }
 
-void MMScale::SetConnect(bool connect) {
+void MMScale::setConnect(bool connect) {
     if (connect_ == connect)
         return;
     connect_ = connect;
@@ -330,7 +330,7 @@ MMLevelScale::MMLevelScale(QWidget* parent) : QWidget(parent), scale_([this] { u
     setFont(small);
 }
 
-void MMLevelScale::SetSensitivy(int db) {
+void MMLevelScale::setSensitivy(int db) {
     sensitivityDb_ = IntClamp(db, -120, -1);
     update();
 }
@@ -364,8 +364,8 @@ void MMLevelScale::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font());
 
     const int rangeDb = -sensitivityDb_;
-    const int stepDb = markStepDb(rangeDb / (scale_.TickCount() - 1.0));
-    const int every = scale_.EnlargeEvery();
+    const int stepDb = markStepDb(rangeDb / (scale_.tickCount() - 1.0));
+    const int every = scale_.enlargeEvery();
     const int tickPx = devicePx(1, track.dpr);
 
     // The labels sit in a band along the middle; the ticks share what is left on both sides.
@@ -378,11 +378,11 @@ void MMLevelScale::paintEvent(QPaintEvent*) {
         bandPx = 0;
     const int bandStart = (track.acrossPx - bandPx) / 2;
     const int bandEnd = bandStart + bandPx;
-    const int longPx = std::min(bandStart, devicePx(scale_.Size(), track.dpr));
+    const int longPx = std::min(bandStart, devicePx(scale_.size(), track.dpr));
     const int shortPx = std::max(1, longPx / 2);
 
     auto drawTicks = [&](int alongStart, int alongEnd, int lengthPx) {
-        if (scale_.Origin() == soOuter) {
+        if (scale_.origin() == soOuter) {
             painter.fillRect(track.rect(alongStart, alongEnd, 0, lengthPx), ink);
             painter.fillRect(track.rect(alongStart, alongEnd, track.acrossPx - lengthPx, track.acrossPx),
                              ink);
@@ -391,7 +391,7 @@ void MMLevelScale::paintEvent(QPaintEvent*) {
             painter.fillRect(track.rect(alongStart, alongEnd, bandEnd, bandEnd + lengthPx), ink);
         }
     };
-    if (scale_.Connect())
+    if (scale_.connect())
         drawTicks(track.at(0, 1), track.at(1, 1) + tickPx, tickPx);
 
     painter.setPen(ink);

@@ -43,13 +43,13 @@ public:
     RecordingLevel(MMWaveOut& output, const std::map<std::vector<uint8_t>, int64_t>& chunks)
         : output_(output), chunks_(chunks) {}
 
-    void ShowData(const void* data) override {
+    void showData(const void* data) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        const std::vector<uint8_t> chunk(bytes, bytes + BytesPerShow());
+        const std::vector<uint8_t> chunk(bytes, bytes + bytesPerShow());
         const auto found = chunks_.find(chunk);
         const bool silent = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
         shows.push_back({found == chunks_.end() ? -1 : found->second, output_.Position(), silent});
-        MMLevel::ShowData(data);
+        MMLevel::showData(data);
     }
 
     std::vector<Show> shows;
@@ -137,13 +137,13 @@ protected:
         left = std::make_unique<RecordingLevel>(*output, chunks);
         right = std::make_unique<RecordingLevel>(*output, chunks);
         for (RecordingLevel* meter : {left.get(), right.get()}) {
-            meter->SetSamples(kShowFrames);
-            meter->SetDecay(100);
+            meter->setSamples(kShowFrames);
+            meter->setDecay(100);
             meter->resize(20, 200);
             meter->show();
         }
-        left->SetChannel(chLeft);
-        right->SetChannel(chRight);
+        left->setChannel(chLeft);
+        right->setChannel(chRight);
         player.setOutput(output.get());
         output->setOutput(&connector);
         connector.setLevel1(left.get());

@@ -40,21 +40,21 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    void SetPCMFormat(const WaveFormatEx* format) override {
+    void setPCMFormat(const WaveFormatEx* format) override {
         if (!pcmIsValidFormat(format))
             throw std::runtime_error("Invalid WaveFormat");
         formats.push_back(*format);
     }
-    void ResetDisplay() override { ++resets; }
-    void ShowData(const void* data) override {
+    void resetDisplay() override { ++resets; }
+    void showData(const void* data) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        shows.push_back({QueryMicroseconds(), std::vector<uint8_t>(bytes, bytes + bytesPerShow)});
+        shows.push_back({QueryMicroseconds(), std::vector<uint8_t>(bytes, bytes + chunkBytes)});
         if (onShow)
             onShow();
     }
-    int BytesPerShow() const override { return bytesPerShow; }
+    int bytesPerShow() const override { return chunkBytes; }
 
-    int bytesPerShow = 200;
+    int chunkBytes = 200;
     std::vector<WaveFormatEx> formats;
     int resets = 0;
     std::vector<Show> shows;
@@ -306,7 +306,7 @@ TEST_F(ConnectorTest, WithoutRealTimeEachBufferShowsItsFirstChunkAsItArrives) {
 
 TEST_F(ConnectorTest, WhilePausedTheDisplaysAreShownSilenceOncePerBuffer) {
     // 8-bit mono at 8000 Hz: a 2048-byte buffer lasts 256 ms, a 50-byte chunk 6.25 ms.
-    left.bytesPerShow = right.bytesPerShow = 50;
+    left.chunkBytes = right.chunkBytes = 50;
     start(pcmFormat(8000, 1, 8));
     Buffer finished(std::vector<uint8_t>(2048, 200));
     Buffer playing(std::vector<uint8_t>(2048, 250));
@@ -332,7 +332,7 @@ TEST_F(ConnectorTest, WhilePausedTheDisplaysAreShownSilenceOncePerBuffer) {
 }
 
 TEST_F(ConnectorTest, StoppingWhilePausedEndsThePauseTimerAndTheLoop) {
-    left.bytesPerShow = right.bytesPerShow = 50;
+    left.chunkBytes = right.chunkBytes = 50;
     start(pcmFormat(8000, 1, 8));
     connector.Paused();
     ASSERT_TRUE(connector.pauseTimerRunning());
@@ -349,7 +349,7 @@ TEST_F(ConnectorTest, StoppingWhilePausedEndsThePauseTimerAndTheLoop) {
 
 TEST_F(ConnectorTest, ADisplayMayStopThePausedConnectorWhileItsLockIsHeld) {
     // 8-bit mono at 8000 Hz in buffers of 64 bytes: the pause timer ticks every 8 ms.
-    left.bytesPerShow = right.bytesPerShow = 8;
+    left.chunkBytes = right.chunkBytes = 8;
     connector.setBufferSize(64);
     start(pcmFormat(8000, 1, 8));
     Buffer finished(std::vector<uint8_t>(64, 200));
@@ -374,7 +374,7 @@ TEST_F(ConnectorTest, ADisplayMayStopThePausedConnectorWhileItsLockIsHeld) {
 
 TEST_F(ConnectorTest, ACompressedSourceIsShownThroughAChainThatStoppingFrees) {
     const WaveFormatBuffer muLaw = test::muLawFormat(1, 8000);
-    left.bytesPerShow = right.bytesPerShow = 100;
+    left.chunkBytes = right.chunkBytes = 100;
     start(*muLaw.get());
     ASSERT_TRUE(connector.running());
     ASSERT_NE(connector.conversionChain(), nullptr);
