@@ -340,8 +340,6 @@ void MMConnector::PauseTimerCallback() {
     arrivalUs_ = QueryMicroseconds();
     levelPosition_ = 0;
     levelsDue_ = levelLinked();
-    lock.unlock();
-    wakeLoopFromTimer();
 }
 
 // ---- buffers and refreshes
@@ -392,10 +390,8 @@ void MMConnector::TakeBuffer(WaveHdr* header) {
     if (!realTime_ && autoTrigger_) {
         RefreshDisplays();
     } else if (paced) {
-        // The first chunk is due at once: this is a pass of the loop, made where the buffer arrives.
+        // The first chunk is due at once: it is shown where the buffer arrives, between two passes.
         passAtArrival(false);
-        shared().lastPassUs = arrivalUs;
-        rescheduleLoop();
     }
 }
 

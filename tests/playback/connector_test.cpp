@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace cantrevo {
 namespace {
@@ -453,6 +454,28 @@ TEST_F(ConnectorTest, TriggerRefreshesOnlyWithoutAutoTrigger) {
     const std::size_t shows = left.shows.size();
     connector.Trigger();
     EXPECT_EQ(left.shows.size(), shows);
+}
+
+// One timer paces every pass from the start of the loop to its end; buffers do not restart it.
+TEST_F(ConnectorTest, TheLoopKeepsOneTimerRunningFromStartToStop) {
+    start(pcmFormat(44100, 2, 16));
+    const auto* timer = MMConnector::connectorWindow()->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isActive());
+    const int timerId = timer->timerId();
+    Buffer first(countingWords(2048, 0));
+    Buffer second(countingWords(2048, 1024));
+    Buffer third(countingWords(2048, 2048));
+    report(first, &second);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 10; }, 2000));
+    report(second, &third);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 20; }, 2000));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->timerId(), timerId);
+
+    connector.Stopped();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(MMConnector::refreshLoopRunning());
 }
 
 TEST_F(ConnectorTest, TheLoopWaitsWithoutSpinningWhenNothingIsDue) {
