@@ -54,6 +54,17 @@ void MMConnector::refreshWhatIsDue(bool all) {
     // A display's handler may stop the connector on the way.
     while (refreshedByLoop() && nextDue(dueUs) && (all || dueUs <= QueryMicroseconds()) && refresh(!all)) {
     }
+    endShows();
+}
+
+void MMConnector::endShows() {
+    if (!levelsShown_)
+        return;
+    levelsShown_ = false;
+    for (MMConnectorDisplay* display : levels_) {
+        if (display != nullptr)
+            display->showsDone();
+    }
 }
 
 bool MMConnector::nextDue(int64_t& dueUs) {
@@ -411,6 +422,7 @@ void MMConnector::passAtArrival(bool all) {
 
 void MMConnector::RefreshDisplays() {
     refresh(true);
+    endShows();
 }
 
 bool MMConnector::refresh(bool timed) {
@@ -435,6 +447,7 @@ bool MMConnector::refresh(bool timed) {
         return true;
     }
     const uint8_t* shown = data_ + shownAt;
+    levelsShown_ = true;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
             levels_[i]->showData(shown);

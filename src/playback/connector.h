@@ -120,6 +120,8 @@ private:
     bool refreshedByLoop() const;
     // Shows, in order, every chunk whose time has come, or with all every chunk left.
     void refreshWhatIsDue(bool all);
+    // Tells the displays shown something since the last call that the shows are over for now.
+    void endShows();
     // When the next chunk is due; false when nothing is.
     bool nextDue(int64_t& dueUs);
     // Leaves the count of the refresh loop; the loop stops with the last one counted.
@@ -179,6 +181,7 @@ private:
     std::array<QMetaObject::Connection, 2> levelWatches_;
     int32_t levelPosition_ = 0;
     bool levelsDue_ = false;
+    bool levelsShown_ = false;
     int64_t arrivalUs_ = 0;
 };
 

@@ -15,6 +15,9 @@ public:
     // Shows bytesPerShow bytes of data in the last format set.
     virtual void showData(const void* data) = 0;
     virtual int bytesPerShow() const = 0;
+    // Once after every run of shows (a pass of the refresh loop, a buffer's arrival, a trigger): a
+    // display brings its picture up to date here rather than at every show.
+    virtual void showsDone() {}
 
 protected:
     ~MMConnectorDisplay() = default;

@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 namespace cantrevo {
@@ -23,17 +26,20 @@ public:
 };
 
 // A horizontal meter (wider than tall) runs from left to right, a vertical one from bottom to top.
-// The bar covers Sensitivy dB .. 0 dB of full scale in equal dB steps, drawn as spots whose
-// boundaries fall on whole or half dB values where the length allows it.
+// The bar covers Sensitivy dB .. 0 dB of full scale in equal dB steps, drawn as spots of one width
+// whose boundaries fall on whole or half dB values where the length allows it; the pixels left over
+// lie beyond the top spot. A peak's level is taken to the quarter dB below it.
 //
 // Enabled is the widget's own enabled state (setEnabled). The bar moves with the sound shown, not
 // with a clock of its own: every show stands for Samples frames at the rate of the last format.
+// The shows of one pass are painted together, when the caller says they are done.
 class MMLevel : public QWidget, public MMConnectorDisplay {
     Q_OBJECT
 public:
     using Handler = std::function<void(MMLevel& sender)>;
 
     explicit MMLevel(QWidget* parent = nullptr);
+    ~MMLevel() override;
 
     // Unless the record is valid PCM (8 or 16 bits, 1 or 2 channels, 4000..100000 Hz) raises
     // EMMLevelError "Invalid WaveFormat" and keeps the format it had.
@@ -43,6 +49,9 @@ public:
     // Shows the peak of the Samples frames at data (bytesPerShow bytes), while enabled and visible.
     void showData(const void* data) override;
     int bytesPerShow() const override { return bytesPerShow_; }
+    // Repaints what the shows since the last call changed, if anything; a caller that shows several
+    // chunks in one go calls it after them. Shows alone do not repaint the meter.
+    void showsDone() override;
 
     MMChannel channel() const { return channel_; }
     void setChannel(MMChannel channel);
@@ -70,7 +79,7 @@ public:
     void setInactive3Color(const QColor& color) { repaintWith(inactiveColors_[2], color); }
     // Pixels between two spots beyond the thin seam that always parts them (0..16).
     int spotSpace() const { return spotSpace_; }
-    void setSpotSpace(int spotSpacePx) { repaintWith(spotSpace_, IntClamp(spotSpacePx, 0, 16)); }
+    void setSpotSpace(int spotSpacePx) { relayWith(spotSpace_, IntClamp(spotSpacePx, 0, 16)); }
     // Where zone 1 and zone 2 end, in percent of the bar's length (0..100).
     int point1() const { return point1_; }
     void setPoint1(int percent) { repaintWith(point1_, IntClamp(percent, 0, 100)); }
@@ -78,7 +87,7 @@ public:
     void setPoint2(int percent) { repaintWith(point2_, IntClamp(percent, 0, 100)); }
     // The level at the low end of the bar in dB (-120..-1; the top is 0 dB).
     int sensitivy() const { return sensitivityDb_; }
-    void setSensitivy(int db) { repaintWith(sensitivityDb_, IntClamp(db, -120, -1)); }
+    void setSensitivy(int db);
     // Spots of the peak-hold marker (0..8; 0 shows no peak).
     int numPeaks() const { return numPeaks_; }
     void setNumPeaks(int spots) { repaintWith(numPeaks_, IntClamp(spots, 0, 8)); }
@@ -105,24 +114,50 @@ public:
     int lastPeak() const { return lastPeak_; }
     double barLevel() const { return barLevel_; }
     double peakLevel() const { return peakLevel_; }
+    // On the meter as it is laid out on its screen: the spots, the spots the bar lights, and the
+    // spots up to the top of the peak marker.
+    int spotCount() const;
+    int litSpots() const;
+    int peakSpots() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     using PeakReader = int (*)(const uint8_t* data, int frames);
+    struct Layout;
+    // What the meter lights, in spots: [0, bar) and [markerStart, peak).
+    struct Look {
+        int bar = 0;
+        int markerStart = 0;
+        int peak = 0;
+        bool operator==(const Look&) const = default;
+    };
 
     void formatChanged();
     void timingChanged();
-    // Repaints when the spots that the bar or the peak light differ from those last painted.
-    void updateIfMoved();
     void advance(double target);
+    Look lookOn(int spots) const;
+    // The spots as laid out on the meter's own screen, worked out again only after a resize, a
+    // change of screen or of the settings that place them.
+    const Layout& screenLayout() const;
+    QImage strip(const Layout& layout, bool lit) const;
+    Look paintFrom(QPainter& painter, const Layout& layout, const QImage& lit, const QImage& unlit) const;
     template <typename T>
     void repaintWith(T& field, const T& value) {
         field = value;
+        stripsValid_ = false;
+        update();
+    }
+    template <typename T>
+    void relayWith(T& field, const T& value) {
+        field = value;
+        layoutValid_ = false;
+        stripsValid_ = false;
         update();
     }
 
@@ -153,12 +188,21 @@ private:
     double barFactorPerShow_ = 0;
     double peakFallPerShow_ = 0;
 
+    // The peak at which each quarter dB step of the bar begins, from its low end.
+    std::vector<int> stepPeaks_;
     int lastPeak_ = 0;
     double barLevel_ = 0;
     double peakLevel_ = 0;
     int64_t peakHoldLeftUs_ = 0;
-    int paintedBarSpots_ = 0;
-    int paintedPeakSpots_ = 0;
+
+    // Cached for the screen: the layout, the meter drawn all lit and all unlit, and the look last
+    // painted there.
+    mutable std::unique_ptr<Layout> layout_;
+    mutable bool layoutValid_ = false;
+    QImage litStrip_;
+    QImage unlitStrip_;
+    mutable bool stripsValid_ = false;
+    Look paintedLook_;
 };
 
 enum MMScaleOrigin : uint8_t { soInner, soOuter };

@@ -6,6 +6,7 @@
 #include "playback_test_support.h"
 #include "sound_fixtures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -50,15 +51,19 @@ public:
     void showData(const void* data) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
         shows.push_back({QueryMicroseconds(), std::vector<uint8_t>(bytes, bytes + chunkBytes)});
+        calls += 's';
         if (onShow)
             onShow();
     }
     int bytesPerShow() const override { return chunkBytes; }
+    void showsDone() override { calls += 'd'; }
 
     int chunkBytes = 200;
     std::vector<WaveFormatEx> formats;
     int resets = 0;
     std::vector<Show> shows;
+    // 's' for every show, 'd' for every end of a run of shows.
+    std::string calls;
     std::function<void()> onShow;
 };
 
@@ -276,13 +281,32 @@ TEST_F(ConnectorTest, WithoutSynchronizeTheFinishedBufferIsShownAtOnce) {
     start(pcmFormat(44100, 2, 16));
     Buffer finished(countingWords(2048, 0));
     Buffer playing(countingWords(2048, 1024));
-    const int64_t beforeUs = QueryMicroseconds();
     report(finished, &playing);
-    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 10; }, 2000));
+    // All ten chunks where the buffer arrives, in one run of shows, not one per chunk duration.
+    ASSERT_EQ(left.shows.size(), 10u);
     EXPECT_EQ(firstWord(left.shows.front()), 0);
     EXPECT_EQ(firstWord(left.shows.back()), 900);
-    // Ten passes back to back, not ten chunk durations (11 ms).
-    EXPECT_LT(left.shows.back().atUs - beforeUs, 11000);
+    EXPECT_EQ(left.calls, "ssssssssssd");
+    EXPECT_EQ(right.calls, left.calls);
+}
+
+// The displays paint once per run of shows: every run ends with one end-of-shows, and no end comes
+// without shows before it.
+TEST_F(ConnectorTest, EveryRunOfShowsEndsWithOneNoticeThatTheyAreDone) {
+    start(pcmFormat(44100, 2, 16));
+    Buffer first(countingWords(2048, 0));
+    Buffer second(countingWords(2048, 1024));
+    Buffer third(countingWords(2048, 2048));
+    report(first, &second);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 10; }, 2000));
+    report(second, &third);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 20 && left.calls.back() == 'd'; }, 2000));
+    pumpFor(20);
+    EXPECT_EQ(std::count(left.calls.begin(), left.calls.end(), 's'), 20);
+    EXPECT_EQ(left.calls.front(), 's');
+    EXPECT_EQ(left.calls.back(), 'd');
+    EXPECT_EQ(left.calls.find("dd"), std::string::npos) << left.calls;
+    EXPECT_EQ(right.calls, left.calls);
 }
 
 TEST_F(ConnectorTest, WithoutRealTimeEachBufferShowsItsFirstChunkAsItArrives) {

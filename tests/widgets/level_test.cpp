@@ -1,10 +1,10 @@
-#include "audio/pcm_sup.h"
+#include "level_test_support.h"
 #include "widgets/level.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,45 +14,12 @@
 namespace cantrevo {
 namespace {
 
-std::vector<uint8_t> bytes16(std::initializer_list<int> samples) {
-    std::vector<uint8_t> bytes;
-    for (int sample : samples) {
-        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
-        bytes.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
-// Frames of 16-bit stereo with the same sample left and right.
-std::vector<uint8_t> stereoFrames(int frames, int sample) {
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < 2 * frames; ++i) {
-        const std::vector<uint8_t> one = bytes16({sample});
-        bytes.insert(bytes.end(), one.begin(), one.end());
-    }
-    return bytes;
-}
-
-WaveFormatEx pcmFormat(uint16_t bits, uint16_t channels, uint32_t rate) {
-    WaveFormatEx format{};
-    pcmBuildWaveHeader(format, bits, channels, rate);
-    return format;
-}
-
-// The sample magnitude that lights the share 'share' of a bar of rangeDb dB.
-int magnitudeFor(double share, int rangeDb) {
-    return static_cast<int>(std::lround(32767 * std::pow(10.0, (share - 1) * rangeDb / 20.0)));
-}
-
-QImage renderAt(QWidget& widget, double dpr) {
-    QImage image(QSize(static_cast<int>(std::lround(widget.width() * dpr)),
-                       static_cast<int>(std::lround(widget.height() * dpr))),
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::white);
-    widget.render(&image);
-    return image;
-}
+using test::bytes16;
+using test::magnitudeFor;
+using test::middleLine;
+using test::pcmFormat;
+using test::renderAt;
+using test::stereoFrames;
 
 class LevelTest : public ::testing::Test {
 protected:
@@ -353,6 +320,42 @@ TEST_F(LevelTest, NoDecayFollowsEveryShow) {
     EXPECT_EQ(meter.barLevel(), 0.0);
 }
 
+struct QuarterDbCase {
+    std::string name;
+    int sensitivityDb;
+};
+
+void PrintTo(const QuarterDbCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LevelQuarterDbTest : public LevelTest, public ::testing::WithParamInterface<QuarterDbCase> {};
+
+// Every magnitude against its level worked out with a logarithm: the bar is lit to the quarter dB at
+// or below the peak's level, nothing below the bar's low end, all of it from full scale on.
+TEST_P(LevelQuarterDbTest, APeakLightsTheBarToTheQuarterDbBelowItsLevel) {
+    const int rangeDb = -GetParam().sensitivityDb;
+    meter.setSensitivy(GetParam().sensitivityDb);
+    meter.setDecayMode(dmNone);
+    meter.setMode(mMono);
+    meter.setSamples(1);
+    const int steps = 4 * rangeDb;
+    for (int peak = 0; peak <= 32768; ++peak) {
+        const std::vector<uint8_t> frame = bytes16({peak == 32768 ? -32768 : peak});
+        meter.showData(frame.data());
+        const double quarters = peak == 0 ? 0 : 4 * (20 * std::log10(peak / 32767.0) + rangeDb);
+        if (std::abs(quarters - std::round(quarters)) < 1e-6)
+            continue; // on a step's threshold, where rounding decides
+        const int lit = std::clamp(static_cast<int>(std::floor(quarters)), 0, steps);
+        ASSERT_EQ(meter.barLevel(), static_cast<double>(lit) / steps) << "peak " << peak;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, LevelQuarterDbTest,
+                         ::testing::Values(QuarterDbCase{"OneDb", -1}, QuarterDbCase{"MainWindow", -27},
+                                           QuarterDbCase{"Default", -40}, QuarterDbCase{"Widest", -120}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(LevelTest, ExponentialDecayLosesAShareEveryTenth) {
     meter.setDecayMode(dmExponential);
     meter.setDecay(10);
@@ -412,17 +415,21 @@ TEST_F(LevelTest, ALouderPeakRestartsTheHold) {
     EXPECT_EQ(meter.peakLevel(), peak);
 }
 
-// Pixels of a colour in a band across the middle of a meter, between two shares of its length
-// counted from its low end.
+// Pixels of a colour along the middle of a meter, between two shares of its bar (from the first spot
+// to the last, lit or not) counted from its low end.
 int countColour(const QImage& image, bool horizontal, double fromShare, double toShare, QRgb colour) {
-    const int along = horizontal ? image.width() : image.height();
-    const int across = horizontal ? image.height() : image.width();
+    const std::vector<QRgb> line = middleLine(image, horizontal);
+    const QRgb black = qRgb(0, 0, 0);
+    const auto first = std::find_if(line.begin(), line.end(), [&](QRgb pixel) { return pixel != black; });
+    const auto last = std::find_if(line.rbegin(), line.rend(), [&](QRgb pixel) { return pixel != black; });
+    if (first == line.end())
+        return 0;
+    const auto barStart = static_cast<int>(first - line.begin());
+    const int barLength = static_cast<int>(line.rend() - last) - barStart;
     int count = 0;
-    for (int a = static_cast<int>(fromShare * along); a < static_cast<int>(toShare * along); ++a) {
-        const int x = horizontal ? a : across / 2;
-        const int y = horizontal ? across / 2 : image.height() - 1 - a;
-        count += image.pixel(x, y) == colour;
-    }
+    for (int a = barStart + static_cast<int>(fromShare * barLength);
+         a < barStart + static_cast<int>(toShare * barLength); ++a)
+        count += line[static_cast<std::size_t>(a)] == colour;
     return count;
 }
 
