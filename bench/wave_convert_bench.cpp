@@ -138,7 +138,7 @@ bool resetPeakRss() {
 // How far one conversion raises the peak resident size above the size before it.
 long peakGrowthKiB(MMWave& wave, const std::string& in, const std::string& out, double& seconds) {
     const WaveFormatEx target = targetFormat();
-    wave.SetFileName(in);
+    wave.setFileName(in);
     const bool reset = resetPeakRss();
     const long before = reset ? statusKiB("VmRSS") : peakRssKiB();
     const auto start = std::chrono::steady_clock::now();
@@ -175,7 +175,7 @@ void BM_ConvertWaveFile60sBesideSox(benchmark::State& state) {
     const std::string theirs = files().path("sox60.wav");
     const WaveFormatEx target = targetFormat();
     MMWave wave;
-    wave.SetFileName(in);
+    wave.setFileName(in);
     double oursSeconds = 0;
     double soxSeconds = 0;
     for (auto _ : state) {

@@ -27,10 +27,10 @@ void MMCutList::Grow() {
         delta = 4;
     else if (capacity_ <= 8)
         delta = 8;
-    SetCapacity(capacity_ + delta);
+    setCapacity(capacity_ + delta);
 }
 
-void MMCutList::SetCapacity(int32_t capacity) {
+void MMCutList::setCapacity(int32_t capacity) {
     if (capacity < count_ || capacity > maxListSize)
         Error(capacity);
     if (capacity == capacity_)
@@ -44,11 +44,11 @@ void MMCutList::SetCapacity(int32_t capacity) {
     capacity_ = capacity;
 }
 
-void MMCutList::SetCount(int32_t count) {
+void MMCutList::setCount(int32_t count) {
     if (count < 0 || count > maxListSize)
         Error(count);
     if (count > capacity_)
-        SetCapacity(count);
+        setCapacity(count);
     if (count > count_)
         std::fill(list_.get() + count_, list_.get() + count, MMCutSegment{});
     count_ = count;
@@ -104,7 +104,7 @@ bool MMCutList::InsertSorted(const MMCutSegment& segment) {
 void MMCutList::Clear() {
     Changing();
     count_ = 0;
-    SetCapacity(0);
+    setCapacity(0);
     Changed();
 }
 

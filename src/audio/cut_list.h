@@ -37,9 +37,9 @@ public:
 
     int32_t Count() const { return count_; }
     // Zero-filled segments are added when count grows.
-    void SetCount(int32_t count);
+    void setCount(int32_t count);
     int32_t Capacity() const { return capacity_; }
-    void SetCapacity(int32_t capacity);
+    void setCapacity(int32_t capacity);
 
     // Valid until the capacity changes.
     MMCutSegment* Items(int32_t index);

@@ -27,7 +27,7 @@ MMWave::~MMWave() {
     FreeWave();
 }
 
-void MMWave::SetTimeFormat(MMTimeFormats format) {
+void MMWave::setTimeFormat(MMTimeFormats format) {
     if (format == timeFormat_)
         return;
     timeFormat_ = format;
@@ -41,7 +41,7 @@ bool MMWave::IsUnchangedOnDisk(const std::string& name) const {
     return status.st_size == ioBlock_->fileSize && sameTime(status.st_mtim, modifiedTime_);
 }
 
-void MMWave::SetFileName(const std::string& name) {
+void MMWave::setFileName(const std::string& name) {
     std::string fullName = name;
     if (!fullName.empty() && !wioQualifyFileName(fullName))
         RaiseWaveError(msgErrorReading);
@@ -51,12 +51,12 @@ void MMWave::SetFileName(const std::string& name) {
         Clear();
         return;
     }
-    if (wioFileExists(fullName)) {
-        // Taken before the parse, so a change made while parsing shows at the next look.
-        struct stat status {};
-        const bool known = ::stat(fullName.c_str(), &status) == 0;
+    // One look tells whether the file exists (a folder is none) and, taken before the parse, when it
+    // was written, so that a change made while parsing shows at the next look.
+    struct stat status {};
+    if (::stat(fullName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
         std::unique_ptr<WaveIOBlock> block;
-        if (!known || wioReadWaveHeader(block, fullName) != 0)
+        if (wioReadWaveHeader(block, fullName) != 0)
             RaiseWaveError(msgInvalidWaveFile);
         TakeOverBlock(std::move(block), fullName, status.st_mtim);
         return;
@@ -85,7 +85,8 @@ void MMWave::TakeOverBlock(std::unique_ptr<WaveIOBlock> block, const std::string
 }
 
 void MMWave::FreeWave() {
-    CloseFile();
+    // FreeWave also runs from the destructor, where no derived CloseFile can answer.
+    MMWave::CloseFile();
     fileName_.clear();
     if (ioBlock_)
         wioFreeBlock(ioBlock_);
@@ -139,7 +140,7 @@ int32_t MMWave::DataSize() const {
     return ioBlock_ ? SamplesToTimeFormat(ioBlock_->totalSamples) : 0;
 }
 
-void MMWave::SetIOBufferSize(int32_t bytes) {
+void MMWave::setIOBufferSize(int32_t bytes) {
     if (bytes == ioBufferSize_)
         return;
     ioBufferSize_ = std::max(bytes, minIOBufferSize);
@@ -166,14 +167,13 @@ int32_t MMWave::Length() const {
     return SamplesToTimeFormat(SampleLength());
 }
 
+// Through the loaded file's own conversions: a compressed file's length may come from its 'fact'.
 int32_t MMWave::SamplesToBytes(int32_t samples) const {
-    const WaveFormatEx* format = PWaveFormat();
-    return format ? wioSamplesToBytes(*format, samples) : 0;
+    return ioBlock_ ? wioBlockSamplesToBytes(*ioBlock_, samples) : 0;
 }
 
 int32_t MMWave::BytesToSamples(int32_t bytes) const {
-    const WaveFormatEx* format = PWaveFormat();
-    return format ? wioBytesToSamples(*format, bytes) : 0;
+    return ioBlock_ ? wioBlockBytesToSamples(*ioBlock_, bytes) : 0;
 }
 
 int32_t MMWave::SamplesToTimeFormat(int32_t samples) const {
@@ -184,7 +184,7 @@ int32_t MMWave::SamplesToTimeFormat(int32_t samples) const {
     case tfMillisecond:
         return wioSamplesToMs(*format, samples);
     case tfByte:
-        return wioSamplesToBytes(*format, samples);
+        return SamplesToBytes(samples);
     case tfSample:
         break;
     }
@@ -199,7 +199,7 @@ int32_t MMWave::TimeFormatToSamples(int32_t value) const {
     case tfMillisecond:
         return wioMsToSamples(*format, value);
     case tfByte:
-        return wioBytesToSamples(*format, value);
+        return BytesToSamples(value);
     case tfSample:
         break;
     }
@@ -260,7 +260,7 @@ void MMWave::OpenFile() {
     DoReset(0);
     open_ = true;
     dataEndedEarly_ = false;
-    SetPosition(Position());
+    setPosition(Position());
 }
 
 bool MMWave::CloseFile() {
@@ -283,7 +283,7 @@ bool MMWave::SeekFile(int32_t sample) {
     return wioSeek(ioBlock_.get(), sample) == 0 || wioSeek(ioBlock_.get(), sample) == 0;
 }
 
-void MMWave::SetPosition(int32_t position) {
+void MMWave::setPosition(int32_t position) {
     if (!ioBlock_)
         return;
     position_ = TimeFormatToSamples(position);
@@ -404,7 +404,7 @@ void MMWave::Assign(const MMObject& source) {
     inAssign_ = true;
     try {
         if (!wave->fileName_.empty()) {
-            SetFileName(wave->fileName_);
+            setFileName(wave->fileName_);
         } else if (wave->PWaveFormat()) {
             std::unique_ptr<WaveIOBlock> block;
             if (wioCreateBlock(block, wave->PWaveFormat()) == 0)

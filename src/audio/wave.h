@@ -43,15 +43,15 @@ public:
     ~MMWave() override;
 
     MMTimeFormats TimeFormat() const { return timeFormat_; }
-    void SetTimeFormat(MMTimeFormats format);
+    void setTimeFormat(MMTimeFormats format);
     bool FileMustExist() const { return fileMustExist_; }
-    void SetFileMustExist(bool value) { fileMustExist_ = value; }
+    void setFileMustExist(bool value) { fileMustExist_ = value; }
 
     // Always a full path. Setting it loads the file, or raises and keeps what was loaded. Setting the
     // same name again reloads only when the file's size or modification time changed.
     const std::string& FileName() const { return fileName_; }
-    void SetFileName(const std::string& name);
-    void LoadFromFile(const std::string& name) { SetFileName(name); }
+    void setFileName(const std::string& name);
+    void LoadFromFile(const std::string& name) { setFileName(name); }
 
     // Format facts; without a format 0, mMono, 0, "Unknown" and 11025.
     uint16_t BitLength() const;
@@ -65,7 +65,7 @@ public:
     int32_t DataSize() const;
     int32_t IOBufferSize() const { return ioBufferSize_; }
     // At least minIOBufferSize; while open the file takes the new size at once.
-    void SetIOBufferSize(int32_t bytes);
+    void setIOBufferSize(int32_t bytes);
 
     // Empties the wave, with one change notice when a name or a file was loaded.
     void Clear();
@@ -80,7 +80,7 @@ public:
     // list, though reading Position gives the value written); before OpenFile it chooses where
     // reading starts.
     int32_t Position() const;
-    virtual void SetPosition(int32_t position);
+    virtual void setPosition(int32_t position);
 
     // Reads up to count bytes (at least one sample frame) from the play list; -1 when nothing is
     // loaded or left, 0 for a count below 1. A file that yields less than it promised ends its data

@@ -104,7 +104,7 @@ void ConvertWaveFile(MMWave& wave, const std::string& fileName, const WaveFormat
     const WaveFormatEx target = *targetFormat;
 
     Conversion run(wave);
-    wave.SetPosition(0);
+    wave.setPosition(0);
     wave.OpenFile();
     const int64_t totalBytes = wave.BytesLeft();
     const auto chunkBytes =

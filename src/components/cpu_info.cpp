@@ -172,14 +172,14 @@ cxCPU::cxCPU(QObject* owner) : QObject(owner) {
 }
 
 void cxCPU::DetectCPU() {
-    FSpeed = 0;
-    FCount = onlineProcessorCount();
+    speed_ = 0;
+    count_ = onlineProcessorCount();
     const CpuIdentity identity = identifyCpu(readCpuFacts());
-    FShortVendor = identity.shortVendor;
-    FVendor = identity.vendor;
-    FCPU = identity.cpu;
-    FFullName = identity.fullName;
-    FMMX = identity.mmx;
+    shortVendor_ = identity.shortVendor;
+    vendor_ = identity.vendor;
+    cpu_ = identity.cpu;
+    fullName_ = identity.fullName;
+    mmx_ = identity.mmx;
 }
 
 } // namespace cantrevo

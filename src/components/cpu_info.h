@@ -37,27 +37,27 @@ class cxCPU : public QObject {
 public:
     explicit cxCPU(QObject* owner = nullptr);
 
-    const QString& About() const { return FAbout; }
-    int Count() const { return FCount; }
-    const QString& CPU() const { return FCPU; }
-    const QString& FullName() const { return FFullName; }
-    bool MMX() const { return FMMX; }
-    bool OverDrive() const { return FOverDrive; }
-    int Speed() const { return FSpeed; }
-    const QString& Vendor() const { return FVendor; }
+    const QString& About() const { return about_; }
+    int Count() const { return count_; }
+    const QString& CPU() const { return cpu_; }
+    const QString& FullName() const { return fullName_; }
+    bool MMX() const { return mmx_; }
+    bool OverDrive() const { return overDrive_; }
+    int Speed() const { return speed_; }
+    const QString& Vendor() const { return vendor_; }
 
 private:
     void DetectCPU();
 
-    QString FAbout;
-    int FCount = 0;
-    QString FFullName;
-    bool FMMX = false;
-    QString FCPU;
-    bool FOverDrive = false;
-    int FSpeed = 0;
-    QString FShortVendor;
-    QString FVendor;
+    QString about_;
+    int count_ = 0;
+    QString fullName_;
+    bool mmx_ = false;
+    QString cpu_;
+    bool overDrive_ = false;
+    int speed_ = 0;
+    QString shortVendor_;
+    QString vendor_;
 };
 
 } // namespace cantrevo

@@ -41,10 +41,10 @@ DriveCombo::DriveCombo(QWidget* parent) : DriveCombo(localMounts, parent) {}
 
 DriveCombo::DriveCombo(MountLister listMounts, QWidget* parent)
     : QComboBox(parent), listMounts_(std::move(listMounts)) {
-    FSmallIconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    FLargeIconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
-    FImageWidth = FSmallIconSize;
-    setIconSize({FImageWidth, FImageWidth});
+    smallIconSize_ = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    largeIconSize_ = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    imageWidth_ = smallIconSize_;
+    setIconSize({imageWidth_, imageWidth_});
     setColor(QColor(0, 128, 128));
     setItemDelegate(new DriveItemDelegate(this));
     ResetItemHeight();
@@ -57,14 +57,14 @@ DriveCombo::DriveCombo(MountLister listMounts, QWidget* parent)
 }
 
 void DriveCombo::setOffset(int value) {
-    if (value == FOffset)
+    if (value == offset_)
         return;
-    FOffset = value;
+    offset_ = value;
     update();
 }
 
 void DriveCombo::setColor(const QColor& value) {
-    FColor = value;
+    color_ = value;
     QPalette colours = palette();
     colours.setColor(QPalette::Base, value);
     setPalette(colours);
@@ -73,13 +73,13 @@ void DriveCombo::setColor(const QColor& value) {
 }
 
 void DriveCombo::setImageSize(cantrevo::ImageSize value) {
-    if (value == FImageSize)
+    if (value == imageSize_)
         return;
-    FImageSize = value;
+    imageSize_ = value;
     clear();
-    FDriveList.clear();
-    FImageWidth = value == cantrevo::ImageSize::isLarge ? FLargeIconSize : FSmallIconSize;
-    setIconSize({FImageWidth, FImageWidth});
+    driveList_.clear();
+    imageWidth_ = value == cantrevo::ImageSize::isLarge ? largeIconSize_ : smallIconSize_;
+    setIconSize({imageWidth_, imageWidth_});
     ResetItemHeight();
     BuildDriveList();
     Change();
@@ -88,57 +88,57 @@ void DriveCombo::setImageSize(cantrevo::ImageSize value) {
 void DriveCombo::BuildDriveList() {
     if (count() > 0) {
         if (currentIndex() >= 0)
-            FLastIndex = currentIndex();
+            lastIndex_ = currentIndex();
         clear();
-        FDriveList.clear();
+        driveList_.clear();
     }
     for (const MountInfo& mount : listMounts_()) {
         addItem(shellIcon(iconKindOf(mount.kind)), mount.displayName());
-        FDriveList.append(mount.mountPoint);
+        driveList_.append(mount.mountPoint);
     }
     // After a rebuild that found fewer mounts the last entry stands in for the one chosen before.
-    if (!FDriveList.isEmpty()) {
-        FLastIndex = std::clamp(FLastIndex, 0, static_cast<int>(FDriveList.size()) - 1);
-        SetDrive(FDriveList.at(FLastIndex));
+    if (!driveList_.isEmpty()) {
+        lastIndex_ = std::clamp(lastIndex_, 0, static_cast<int>(driveList_.size()) - 1);
+        SetDrive(driveList_.at(lastIndex_));
     }
     update();
 }
 
 void DriveCombo::SetDrive(const QString& mountPoint) {
     const QString wanted = QDir::cleanPath(mountPoint);
-    if (wanted == FDrive) {
-        setCurrentIndex(std::max(FLastIndex, 0));
+    if (wanted == drive_) {
+        setCurrentIndex(std::max(lastIndex_, 0));
         return;
     }
-    const qsizetype index = FDriveList.indexOf(wanted);
+    const qsizetype index = driveList_.indexOf(wanted);
     if (index < 0)
         return;
-    FDrive = wanted;
-    FLastIndex = static_cast<int>(index);
-    setCurrentIndex(FLastIndex);
+    drive_ = wanted;
+    lastIndex_ = static_cast<int>(index);
+    setCurrentIndex(lastIndex_);
 }
 
 void DriveCombo::Change() {
     if (currentIndex() >= 0)
-        FLastIndex = currentIndex();
-    if (FLastIndex >= 0 && FLastIndex < FDriveList.size())
-        SetDrive(FDriveList.at(FLastIndex));
+        lastIndex_ = currentIndex();
+    if (lastIndex_ >= 0 && lastIndex_ < driveList_.size())
+        SetDrive(driveList_.at(lastIndex_));
     if (OnChange)
         OnChange(*this);
 }
 
 void DriveCombo::ResetItemHeight() {
-    FItemHeight = std::max(fontMetrics().height(), FImageWidth + 2);
+    itemHeight_ = std::max(fontMetrics().height(), imageWidth_ + 2);
 }
 
 void DriveCombo::drawEntry(QPainter& painter, const QRect& rect, int index, bool selected) const {
-    painter.fillRect(rect, selected ? palette().color(QPalette::Highlight) : FColor);
+    painter.fillRect(rect, selected ? palette().color(QPalette::Highlight) : color_);
     QRect textRect = rect;
     const QIcon icon = itemIcon(index);
     if (!icon.isNull()) {
-        const int top = rect.top() + (rect.height() - FImageWidth) / 2;
-        icon.paint(&painter, QRect(rect.left() + FOffset, top, FImageWidth, FImageWidth));
-        textRect.setLeft(rect.left() + FImageWidth + 2 * FOffset);
+        const int top = rect.top() + (rect.height() - imageWidth_) / 2;
+        icon.paint(&painter, QRect(rect.left() + offset_, top, imageWidth_, imageWidth_));
+        textRect.setLeft(rect.left() + imageWidth_ + 2 * offset_);
     }
     painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(index));

@@ -24,14 +24,14 @@ public:
     explicit DriveCombo(MountLister listMounts, QWidget* parent = nullptr);
 
     // Mount point of the selected entry; empty until one is selected.
-    QString Drive() const { return FDrive; }
-    int Offset() const { return FOffset; }
+    QString Drive() const { return drive_; }
+    int Offset() const { return offset_; }
     void setOffset(int value);
-    cantrevo::ImageSize ImageSize() const { return FImageSize; }
+    cantrevo::ImageSize ImageSize() const { return imageSize_; }
     void setImageSize(cantrevo::ImageSize value);
-    QColor Color() const { return FColor; }
+    QColor Color() const { return color_; }
     void setColor(const QColor& value);
-    int ItemHeight() const { return FItemHeight; }
+    int ItemHeight() const { return itemHeight_; }
 
     // Selects the entry of the mount point; one that no entry has changes nothing.
     void SetDrive(const QString& mountPoint);
@@ -54,16 +54,16 @@ private:
     void ResetItemHeight();
 
     MountLister listMounts_;
-    QStringList FDriveList; // mount point of each entry, in entry order
-    int FImageWidth = 0;
-    cantrevo::ImageSize FImageSize = cantrevo::ImageSize::isSmall;
-    int FLastIndex = 0;
-    int FOffset = 4;
-    QString FDrive;
-    int FSmallIconSize = 0;
-    int FLargeIconSize = 0;
-    int FItemHeight = 0;
-    QColor FColor;
+    QStringList driveList_; // mount point of each entry, in entry order
+    int imageWidth_ = 0;
+    cantrevo::ImageSize imageSize_ = cantrevo::ImageSize::isSmall;
+    int lastIndex_ = 0;
+    int offset_ = 4;
+    QString drive_;
+    int smallIconSize_ = 0;
+    int largeIconSize_ = 0;
+    int itemHeight_ = 0;
+    QColor color_;
 };
 
 } // namespace cantrevo

@@ -1,5 +1,6 @@
 #include "components/file_helpers.h"
 
+#include "components/message_texts.h"
 #include "platform/events/message_loop.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_descriptor.h"
@@ -66,7 +67,7 @@ bool writeAll(int fd, const char* data, std::size_t bytes) {
 void copyFile(const QString& source, const QString& target) {
     std::vector<char> buffer(copyChunkBytes);
 
-    const QString openError = QStringLiteral("Cannot open file %1").arg(source);
+    const QString openError = texts::cannotOpenFile.arg(source);
     FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStatus {};
     if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode))
@@ -74,7 +75,7 @@ void copyFile(const QString& source, const QString& target) {
 
     // Opened without truncating, so that a target that is the source itself (the same path, or a
     // link to it) is recognised before a byte of it is lost.
-    const QString createError = QStringLiteral("Cannot create file %1").arg(target);
+    const QString createError = texts::cannotCreateFile.arg(target);
     const QByteArray nativeTarget = QFile::encodeName(target);
     FileDescriptor out(::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     struct stat targetStatus {};
@@ -92,20 +93,20 @@ void copyFile(const QString& source, const QString& target) {
         if (got < 0) {
             const int error = errno;
             removePartialTarget(nativeTarget, targetStatus);
-            throw EFReadError(withReason(QStringLiteral("Cannot read file %1").arg(source), error));
+            throw EFReadError(withReason(texts::cannotReadFile.arg(source), error));
         }
         if (got == 0)
             break;
         if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(got))) {
             const int error = errno;
             removePartialTarget(nativeTarget, targetStatus);
-            throw EFWriteError(withReason(QStringLiteral("Cannot write file %1").arg(target), error));
+            throw EFWriteError(withReason(texts::cannotWriteFile.arg(target), error));
         }
     }
     if (out.close() != 0 && errno != EINTR) {
         const int error = errno;
         removePartialTarget(nativeTarget, targetStatus);
-        throw EFWriteError(withReason(QStringLiteral("Cannot write file %1").arg(target), error));
+        throw EFWriteError(withReason(texts::cannotWriteFile.arg(target), error));
     }
 }
 

@@ -46,7 +46,7 @@ QString withTrailingSlash(const QString& folder) {
 class FindFile::Walk {
 public:
     explicit Walk(FindFile& finder)
-        : finder_(finder), pattern_(finder.FFilter), onChangeFolder_(finder.OnChangeFolder),
+        : finder_(finder), pattern_(finder.filter_), onChangeFolder_(finder.OnChangeFolder),
           onFileFound_(finder.OnFileFound) {
         static constexpr std::array<const char*, 3> pseudoFolders = {"/proc", "/sys", "/dev"};
         for (std::size_t i = 0; i < pseudoFolders.size(); ++i) {
@@ -69,7 +69,7 @@ public:
         std::deque<QString> queue;
         queue.push_back(start);
         bool isStart = true;
-        while (!queue.empty() && !finder_.FAborted) {
+        while (!queue.empty() && !finder_.aborted_) {
             const QString listed = withTrailingSlash(queue.front());
             const FileDescriptor dir(openFolder(listed, isStart));
             isStart = false;
@@ -91,7 +91,7 @@ private:
 
     // The start folder may be a link to a folder; the folders met on the way may not.
     int openFolder(const QString& folder, bool isStart) const {
-        if (finder_.FAborted)
+        if (finder_.aborted_)
             return -1;
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isStart ? 0 : O_NOFOLLOW);
         return ::open(QFile::encodeName(folder).constData(), flags);
@@ -163,7 +163,7 @@ private:
 
     void queueSubfolders(int dirFd, const QString& folder, std::deque<QString>& queue) {
         for (const Entry& entry : entries_) {
-            if (finder_.FAborted)
+            if (finder_.aborted_)
                 return;
             if (!isSubfolder(dirFd, entry))
                 continue;
@@ -176,7 +176,7 @@ private:
 
     void reportMatches(const QString& folder) {
         for (const Entry& entry : entries_) {
-            if (finder_.FAborted)
+            if (finder_.aborted_)
                 return;
             if (!pattern_.matches(nameOf(entry), entry.nameBytes))
                 continue;
@@ -185,7 +185,7 @@ private:
                 onChangeFolder_(finder_, folder, record);
             if (isDotOrDotDot(nameOf(entry)))
                 continue;
-            finder_.FFiles.append(record.Path);
+            finder_.files_.append(record.Path);
             if (onFileFound_)
                 onFileFound_(finder_, folder, record.Name);
         }
@@ -205,17 +205,17 @@ private:
 FindFile::FindFile(QObject* owner) : QObject(owner) {}
 
 void FindFile::Execute() {
-    FAborted = false;
-    FFiles.clear();
+    aborted_ = false;
+    files_.clear();
     const NotifyEvent beforeExecute = BeforeExecute;
     if (beforeExecute)
         beforeExecute(*this);
-    if (!FDirectory.isEmpty()) {
+    if (!directory_.isEmpty()) {
         Walk walk(*this);
-        if (FRecurse)
-            walk.searchTree(FDirectory);
+        if (recurse_)
+            walk.searchTree(directory_);
         else
-            walk.scanFolder(FDirectory);
+            walk.scanFolder(directory_);
     }
     const NotifyEvent afterExecute = AfterExecute;
     if (afterExecute)

@@ -32,23 +32,23 @@ public:
 
     explicit FindFile(QObject* owner = nullptr);
 
-    bool Recurse() const { return FRecurse; }
-    void setRecurse(bool recurse) { FRecurse = recurse; }
-    const QString& Directory() const { return FDirectory; }
-    void setDirectory(const QString& directory) { FDirectory = directory; }
+    bool Recurse() const { return recurse_; }
+    void setRecurse(bool recurse) { recurse_ = recurse; }
+    const QString& Directory() const { return directory_; }
+    void setDirectory(const QString& directory) { directory_ = directory; }
     // Wildcard pattern ("*", "?"), matched without regard to case; "*.*" matches every name.
-    const QString& Filter() const { return FFilter; }
-    void setFilter(const QString& filter) { FFilter = filter; }
+    const QString& Filter() const { return filter_; }
+    void setFilter(const QString& filter) { filter_ = filter; }
     // Full paths found by the last Execute, in the order found.
-    const QStringList& Files() const { return FFiles; }
-    void setFiles(const QStringList& files) { FFiles = files; }
+    const QStringList& Files() const { return files_; }
+    void setFiles(const QStringList& files) { files_ = files; }
 
     // Runs one search. Symbolic links to folders are not followed, and /proc, /sys and /dev are
     // not entered; folders that cannot be read yield nothing. Handler exceptions pass through,
     // without AfterExecute. Not re-entrant: a handler must not call Execute.
     void Execute();
     // Stops a running search after the entry being reported.
-    void Abort() { FAborted = true; }
+    void Abort() { aborted_ = true; }
 
     NotifyEvent BeforeExecute;
     NotifyEvent AfterExecute;
@@ -58,11 +58,11 @@ public:
 private:
     class Walk;
 
-    QString FDirectory;
-    bool FRecurse = false;
-    QString FFilter = QStringLiteral("*.*");
-    bool FAborted = false;
-    QStringList FFiles;
+    QString directory_;
+    bool recurse_ = false;
+    QString filter_ = QStringLiteral("*.*");
+    bool aborted_ = false;
+    QStringList files_;
 };
 
 } // namespace cantrevo

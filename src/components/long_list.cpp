@@ -1,11 +1,27 @@
 #include "components/long_list.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 
 namespace cantrevo {
 
-LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(parent), FSource(source) {
+namespace {
+
+// The rectangle moved, and shortened only where it is wider than the screen, to lie on the screen.
+QRect keptOnScreen(QRect area, const QRect& screen) {
+    area.setWidth(std::min(area.width(), screen.width()));
+    area.moveLeft(std::clamp(area.left(), screen.left(), screen.right() - area.width() + 1));
+    area.moveTop(std::clamp(area.top(), screen.top(), screen.bottom() - area.height() + 1));
+    return area;
+}
+
+} // namespace
+
+LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(parent), source_(source) {
     // The popup never takes the focus from the list.
     setFocusPolicy(Qt::NoFocus);
 }
@@ -13,12 +29,23 @@ LongEdit::LongEdit(QAbstractItemView* source, QWidget* parent) : QLineEdit(paren
 bool LongEdit::passToSource(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return false;
-    QWidget* target = FSource->viewport();
+    QWidget* target = source_->viewport();
     const QPointF global = event->globalPosition();
     const QPointF local = target->mapFromGlobal(global);
     QMouseEvent passed(event->type(), local, global, event->button(), event->buttons(), event->modifiers());
     QCoreApplication::sendEvent(target, &passed);
     return true;
+}
+
+void LongEdit::paintEvent(QPaintEvent*) {
+    // Drawn like the row it covers: a line edit's own margins would not fit the row's height.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(rect().adjusted(textMargin, 0, -textMargin, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     text());
 }
 
 void LongEdit::mousePressEvent(QMouseEvent* event) {
@@ -61,26 +88,26 @@ bool LongListbox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LongListbox::FormMouseMove() {
-    if (FPopup == nullptr)
+    if (popup_ == nullptr)
         return;
     freePopup();
-    FHoverIndex = -1;
+    hoverIndex_ = -1;
 }
 
 void LongListbox::freePopup() {
-    delete FPopup.data();
-    FPopup = nullptr;
+    delete popup_.data();
+    popup_ = nullptr;
 }
 
 void LongListbox::mouseMoveEvent(QMouseEvent* event) {
     QListWidget::mouseMoveEvent(event);
-    if (FOnlyWhenFocused && !hasFocus())
+    if (onlyWhenFocused_ && !hasFocus())
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
     const int hoverIndex = index.isValid() ? index.row() : -1;
-    if (hoverIndex == FHoverIndex)
+    if (hoverIndex == hoverIndex_)
         return;
-    FHoverIndex = hoverIndex;
+    hoverIndex_ = hoverIndex;
     if (hoverIndex < 0)
         return;
     freePopup();
@@ -90,22 +117,28 @@ void LongListbox::mouseMoveEvent(QMouseEvent* event) {
     const int textWidth = metrics.horizontalAdvance(text);
     if (textWidth <= width())
         return;
-    QWidget* form = window();
-    auto* popup = new LongEdit(this, form);
-    // Placed through the form's coordinates, so that a list inside a panel gets it over its item too.
-    const QPoint topLeft = viewport()->mapTo(form, visualRect(index).topLeft()) + QPoint(1, 0);
+    // A window of its own, like a tool tip, so that a path longer than the form is shown whole;
+    // it covers exactly its row and stays on the screen.
+    auto* popup = new LongEdit(this, this);
+    popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    const QRect row = visualRect(index);
+    QRect area(viewport()->mapToGlobal(row.topLeft()) + QPoint(1, 0),
+               QSize(textWidth + 2 * LongEdit::textMargin, row.height()));
+    if (const QScreen* screen = this->screen())
+        area = keptOnScreen(area, screen->availableGeometry());
     QPalette colours = popup->palette();
-    colours.setColor(QPalette::Base, FBackColor);
-    colours.setColor(QPalette::Text, FTextColor);
+    colours.setColor(QPalette::Base, backColor_);
+    colours.setColor(QPalette::Text, textColor_);
     popup->setPalette(colours);
     popup->setFont(font());
     popup->setReadOnly(true);
-    popup->setGeometry(topLeft.x(), topLeft.y(), textWidth + 8, metrics.height() + 4);
+    popup->setGeometry(area);
     popup->setText(text);
     popup->setCursorPosition(0);
     popup->raise();
     popup->show();
-    FPopup = popup;
+    popup_ = popup;
 }
 
 } // namespace cantrevo

@@ -66,7 +66,7 @@ ShellTree::~ShellTree() {
 }
 
 void ShellTree::Loaded() {
-    FLoading = false;
+    loading_ = false;
     Reload(ReloadMode::Rebuild);
 }
 
@@ -77,7 +77,7 @@ QString ShellTree::Directory() const {
 
 void ShellTree::setDirectory(const QString& value) {
     const QString folder = NormalizeFolderPath(value);
-    if (folder == Directory() || FLoading)
+    if (folder == Directory() || loading_)
         return;
     const ShellNode* root = model_->rootNode();
     const std::optional<ShellItemId> list =
@@ -87,33 +87,33 @@ void ShellTree::setDirectory(const QString& value) {
 }
 
 void ShellTree::setRootUsePIDL(bool value) {
-    if (value == FRootUsePIDL)
+    if (value == rootUsePIDL_)
         return;
-    FRootUsePIDL = value;
+    rootUsePIDL_ = value;
     Reload(ReloadMode::Rebuild);
 }
 
 void ShellTree::setRootPIDL(Pidls value) {
-    if (value == FRootPIDL)
+    if (value == rootPIDL_)
         return;
-    FRootPIDL = value;
-    if (FRootUsePIDL)
+    rootPIDL_ = value;
+    if (rootUsePIDL_)
         Reload(ReloadMode::RootPidlChanged);
 }
 
 void ShellTree::setRootDir(const QString& value) {
     const QString folder = NormalizeFolderPath(value);
-    if (folder == FRootDir)
+    if (folder == rootDir_)
         return;
-    FRootDir = folder;
-    if (!FRootUsePIDL)
+    rootDir_ = folder;
+    if (!rootUsePIDL_)
         Reload(ReloadMode::RootDirChanged);
 }
 
 void ShellTree::setOptions(VisOptions value) {
-    if (value == FOptions)
+    if (value == options_)
         return;
-    FOptions = value;
+    options_ = value;
     model_->setOptions(value);
     Reload(ReloadMode::Rebuild);
 }
@@ -144,10 +144,10 @@ void ShellTree::SelectPidl(const ShellItemId& list) {
 }
 
 void ShellTree::Reload(ReloadMode mode) {
-    if (FLoading)
+    if (loading_)
         return;
     const QString selected = Directory();
-    const QString rootText = FRootDir;
+    const QString rootText = rootDir_;
     BuildRoot();
     if (mode == ReloadMode::RootDirChanged)
         setDirectory(selected);
@@ -158,10 +158,10 @@ void ShellTree::Reload(ReloadMode mode) {
 void ShellTree::BuildRoot() {
     shell_.refresh();
     std::optional<ShellItemId> list;
-    if (FRootUsePIDL) {
-        list = shell_.specialFolderLocation(FRootPIDL);
+    if (rootUsePIDL_) {
+        list = shell_.specialFolderLocation(rootPIDL_);
     } else {
-        list = PathToPidl(FRootDir);
+        list = PathToPidl(rootDir_);
         if (!list)
             list = PathToPidl(QStringLiteral("/"));
     }
@@ -170,8 +170,8 @@ void ShellTree::BuildRoot() {
     ShellNode* root = model_->rootNode();
     expandNode(root);
     setCurrentIndex(model_->indexOf(root));
-    if (!FRootUsePIDL && !shell_.path(rootId).isEmpty())
-        FRootDir = shell_.path(rootId);
+    if (!rootUsePIDL_ && !shell_.path(rootId).isEmpty())
+        rootDir_ = shell_.path(rootId);
 }
 
 void ShellTree::expandNode(ShellNode* node) {

@@ -31,13 +31,13 @@ public:
     // Expands down to the folder (or its nearest existing parent) and selects it.
     void setDirectory(const QString& value);
 
-    bool RootUsePIDL() const { return FRootUsePIDL; }
+    bool RootUsePIDL() const { return rootUsePIDL_; }
     void setRootUsePIDL(bool value);
-    Pidls RootPIDL() const { return FRootPIDL; }
+    Pidls RootPIDL() const { return rootPIDL_; }
     void setRootPIDL(Pidls value);
-    QString RootDir() const { return FRootDir; }
+    QString RootDir() const { return rootDir_; }
     void setRootDir(const QString& value);
-    VisOptions Options() const { return FOptions; }
+    VisOptions Options() const { return options_; }
     void setOptions(VisOptions value);
 
     // Fires after the selection has moved, so that Directory() already gives the new folder.
@@ -57,11 +57,11 @@ private:
     void nodeExpanded(const QModelIndex& index);
     void currentNodeChanged(const QModelIndex& current);
 
-    QString FRootDir = QStringLiteral("/");
-    Pidls FRootPIDL = Pidls::PIDL_DESKTOP;
-    VisOptions FOptions = VisOption::TF_FOLDERS;
-    bool FRootUsePIDL = true;
-    bool FLoading = true;
+    QString rootDir_ = QStringLiteral("/");
+    Pidls rootPIDL_ = Pidls::PIDL_DESKTOP;
+    VisOptions options_ = VisOption::TF_FOLDERS;
+    bool rootUsePIDL_ = true;
+    bool loading_ = true;
     ShellNamespace shell_;
     std::unique_ptr<ShellTreeModel> model_;
 };

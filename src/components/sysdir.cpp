@@ -20,8 +20,8 @@ Sysdir::Sysdir(QObject* owner) : QObject(owner) {
 }
 
 void Sysdir::CheckWinDir() {
-    FWindowsDir = withoutTrailingSeparator(systemProgramsFolder());
-    FSystemDir = withoutTrailingSeparator(systemLibraryFolder());
+    windowsDir_ = withoutTrailingSeparator(systemProgramsFolder());
+    systemDir_ = withoutTrailingSeparator(systemLibraryFolder());
 }
 
 } // namespace cantrevo

@@ -12,15 +12,15 @@ public:
     explicit Sysdir(QObject* owner = nullptr);
 
     // The folder of the system's programs (/usr/bin), where the default mixer is found.
-    const QString& WindowsDir() const { return FWindowsDir; }
+    const QString& WindowsDir() const { return windowsDir_; }
     // The folder of the system's shared libraries, such as /usr/lib/x86_64-linux-gnu.
-    const QString& SystemDir() const { return FSystemDir; }
+    const QString& SystemDir() const { return systemDir_; }
 
     void CheckWinDir();
 
 private:
-    QString FWindowsDir;
-    QString FSystemDir;
+    QString windowsDir_;
+    QString systemDir_;
 };
 
 } // namespace cantrevo

@@ -29,9 +29,9 @@ tvAPIThing::tvAPIThing(QObject* owner) : QObject(owner) {
 }
 
 void tvAPIThing::ReadSystemInfo() {
-    FPageSize = memoryPageSize();
-    FProcessorType = processorTypeText(processorTypeNumber());
-    FNumberOfProcessors = onlineProcessorCount();
+    pageSize_ = memoryPageSize();
+    processorType_ = processorTypeText(processorTypeNumber());
+    numberOfProcessors_ = onlineProcessorCount();
 }
 
 QString tvAPIThing::UserName() const {

@@ -26,9 +26,9 @@ public:
     // are listed without being asked.
     QStringList LogicalDrives() const;
 
-    int PageSize() const { return FPageSize; }
-    QString ProcessorType() const { return FProcessorType; }
-    int NumberOfProcessors() const { return FNumberOfProcessors; }
+    int PageSize() const { return pageSize_; }
+    QString ProcessorType() const { return processorType_; }
+    int NumberOfProcessors() const { return numberOfProcessors_; }
 
     // Distribution and kernel on two lines:
     // "Debian GNU/Linux Version 12\n (Build 6.1.0-18-amd64: Linux #1 SMP ...)".
@@ -55,9 +55,9 @@ public:
 private:
     void ReadSystemInfo();
 
-    int FPageSize = 0;
-    QString FProcessorType;
-    int FNumberOfProcessors = 0;
+    int pageSize_ = 0;
+    QString processorType_;
+    int numberOfProcessors_ = 0;
 };
 
 } // namespace cantrevo

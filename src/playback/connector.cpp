@@ -286,8 +286,12 @@ void MMConnector::Restarted() {
 }
 
 void MMConnector::Resetting() {
-    if (!designing() && Input() != nullptr && running_)
+    if (!designing() && Input() != nullptr && running_) {
         fillSilence();
+        // The buffers after a reset do not go on from those before it.
+        const std::lock_guard lock(lock_);
+        ACMResetChain(chain_.get());
+    }
     MMDSPComponent::Resetting();
 }
 

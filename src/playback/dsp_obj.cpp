@@ -2,6 +2,7 @@
 
 #include "audio/utils.h"
 #include "audio/wave_io.h"
+#include "playback/dsp_obj_p.h"
 
 #include <algorithm>
 #include <mutex>
@@ -78,8 +79,13 @@ MMDSPComponent::MMDSPComponent(QObject* owner) : MMCustomDSPComponent(owner) {
 
 MMDSPComponent::~MMDSPComponent() {
     markDestroying();
-    setInput(nullptr);
-    setOutput(nullptr);
+    // Only this class's own versions of the virtual calls can run while it is destroyed; the calls
+    // below on this object name them, so that nothing reads as if a derived class could answer.
+    MMDSPComponent::Stopped();
+    if (input_)
+        dropInput();
+    if (output_)
+        dropOutput();
     // A partner that still holds a one-sided link to this component lets go of it.
     for (auto* component : std::vector<MMDSPComponent*>(componentList())) {
         if (component->input_ == this)
@@ -87,7 +93,7 @@ MMDSPComponent::~MMDSPComponent() {
         else if (component->output_ == this)
             component->setOutput(nullptr);
     }
-    ChangePWaveFormat(nullptr);
+    format_.reset();
     auto& list = componentList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -99,13 +105,23 @@ void MMDSPComponent::BroadcastLinkChanged(MMDSPComponent* component, bool value,
         list[i]->LinkChanged(component, value, name);
 }
 
+void MMDSPComponent::dropInput() {
+    BroadcastLinkChanged(this, false, inputName);
+    SetInputLink(nullptr, {});
+}
+
+void MMDSPComponent::dropOutput() {
+    BroadcastLinkChanged(this, true, outputName);
+    output_->SetPWaveFormat(nullptr);
+    SetOutputLink(nullptr, {});
+}
+
 void MMDSPComponent::setInput(MMDSPComponent* value) {
     if (value == input_ || (value && !CanConnectInput(value)))
         return;
     Stopped();
     if (input_) {
-        BroadcastLinkChanged(this, false, inputName);
-        SetInputLink(nullptr, {});
+        dropInput();
         SetPWaveFormat(nullptr);
     }
     if (value) {
@@ -120,11 +136,8 @@ void MMDSPComponent::setOutput(MMDSPComponent* value) {
     if (value == output_ || (value && !CanConnectOutput(value)))
         return;
     Stopped();
-    if (output_) {
-        BroadcastLinkChanged(this, true, outputName);
-        output_->SetPWaveFormat(nullptr);
-        SetOutputLink(nullptr, {});
-    }
+    if (output_)
+        dropOutput();
     if (value) {
         BroadcastLinkChanged(value, false, inputName);
         SetOutputLink(value, inputName);
@@ -416,10 +429,12 @@ void DSPSynchronize(const std::function<void()>& method) {
         const auto& list = threadList();
         registered = std::find(list.begin(), list.end(), QThread::currentThread()) != list.end();
     }
-    if (registered)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), method, Qt::BlockingQueuedConnection);
-    else
+    if (!registered) {
         method();
+        return;
+    }
+    static MainThreadRunner runner;
+    runner.runAndWait(method);
 }
 
 } // namespace cantrevo

@@ -110,6 +110,9 @@ private:
     bool publishedLink(const std::string& name, MMDSPComponent*& value) const;
     // Offers LinkChanged to every live component, from the first created.
     static void BroadcastLinkChanged(MMDSPComponent* component, bool value, const std::string& name);
+    // Let go of the input or the output link, telling every component; the caller has stopped.
+    void dropInput();
+    void dropOutput();
 
     MMDSPComponent* input_ = nullptr;
     MMDSPComponent* output_ = nullptr;

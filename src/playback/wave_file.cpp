@@ -24,8 +24,10 @@ MMCustomWaveFile::MMCustomWaveFile(QObject* owner)
 
 MMCustomWaveFile::~MMCustomWaveFile() {
     markDestroying();
+    // While this class is destroyed only its own versions of the virtual calls can run; the
+    // qualified calls say so.
     try {
-        Closed();
+        MMCustomWaveFile::Closed();
     } catch (const EMMWaveError& failure) {
         chainShowError(failure.what());
     }
@@ -112,7 +114,7 @@ void MMCustomWaveFile::Started() {
         return;
     started_ = true;
     if (!Input())
-        wave_->SetPosition(startPosition_);
+        wave_->setPosition(startPosition_);
     wave_->DoReset(0);
 }
 
@@ -125,7 +127,8 @@ void MMCustomWaveFile::Stopped() {
 void MMCustomWaveFile::Closed() {
     bool finished = true;
     if (fileOpen_) {
-        Stopped();
+        // Closed also runs from the destructor, where no derived Stopped can answer.
+        MMCustomWaveFile::Stopped();
         if (Input() && bytesRecorded_ == 0) {
             const uint8_t silence[emptyRecordingBytes] = {};
             wave_->Write(silence, emptyRecordingBytes);
@@ -182,7 +185,7 @@ void MMCustomWaveFile::fillFromWave(WaveHdr& header, bool& moreBuffers) {
         --buffer->loopsLeft;
     if (buffer->loopCount != 0 && buffer->loopsLeft < 0)
         return;
-    wave_->SetPosition(0);
+    wave_->setPosition(0);
     if (OnLooping)
         OnLooping(*this);
     moreBuffers = true;

@@ -246,7 +246,8 @@ void MMWaveOut::openGuarded() {
 }
 
 void MMWaveOut::Start() {
-    if (finishingStop_)
+    // While a stop or a close waits for the device, starting again would use a handle on its way out.
+    if (finishingStop_ || closing_)
         return;
     try {
         if (!deviceOpen())
@@ -265,7 +266,7 @@ void MMWaveOut::Start() {
 void MMWaveOut::startGuarded() {
     bytesPlayed_ = bytesLoaded_ = carriedPosition_ = loopPosition_ = 0;
     loopsLeft_ = loopCount_;
-    doneNesting_ = pendingDones_ = 0;
+    pendingDones_ = 0;
     stopRequested_ = resetting_ = stopping_ = false;
     ringIndex_ = 0;
     queued_ = 0;
@@ -274,15 +275,22 @@ void MMWaveOut::startGuarded() {
                                 static_cast<int64_t>(BufferSize()) * numBuffers_ > busyRingBytes);
         // Paused while the first buffers go in, so that the device does not run dry between them.
         check(soundOutPause(handle_), "WaveOutPause");
+        // Playing from here on, so that a Stop or Close asked by a handler while the ring fills is
+        // taken, and carried out once the start has returned.
+        state_ |= wosPlaying;
+        const OwnWork work(*this);
         MMCustomSoundComponent::Started();
         fillRing(numBuffers_, true);
-        state_ |= wosPlaying;
     }
-    if (buffersInUse_ > 0) {
-        if (!(state_ & wosPaused))
-            check(soundOutRestart(handle_), "WaveOutRestart");
-        if (OnStart)
-            OnStart(*this);
+    if (buffersInUse_ > 0 || stopRequested_) {
+        {
+            const OwnWork work(*this);
+            if (!(state_ & wosPaused) && !stopRequested_)
+                check(soundOutRestart(handle_), "WaveOutRestart");
+            if (OnStart)
+                OnStart(*this);
+        }
+        ownWorkDone(false);
         return;
     }
     MMCustomSoundComponent::Stopped();
@@ -297,12 +305,12 @@ void MMWaveOut::startGuarded() {
 void MMWaveOut::fillRing(int32_t slotCount, bool allocate) {
     moreData_ = true;
     buffersInUse_ = 0;
-    for (int32_t slot = 0; slot < slotCount && moreData_; ++slot) {
+    for (int32_t slot = 0; slot < slotCount && moreData_ && !stopRequested_; ++slot) {
         if (allocate) {
             AllocWaveHdr(slot);
             PrepareWaveHdr(headers_[slot]);
         }
-        if (LoadWaveHdr(headers_[slot]) <= 0)
+        if (LoadWaveHdr(headers_[slot]) <= 0 || stopRequested_)
             break;
         QueueWaveHdr(headers_[slot]);
         buffersInUse_ = slot + 1;
@@ -310,7 +318,7 @@ void MMWaveOut::fillRing(int32_t slotCount, bool allocate) {
 }
 
 void MMWaveOut::Pause() {
-    if (finishingStop_)
+    if (finishingStop_ || closing_)
         return;
     try {
         if (!deviceOpen())
@@ -340,7 +348,7 @@ void MMWaveOut::Pause() {
 }
 
 void MMWaveOut::Restart() {
-    if (!(state_ & wosPlaying) || !(state_ & wosPaused))
+    if (!(state_ & wosPlaying) || !(state_ & wosPaused) || closing_)
         return;
     try {
         resetting_ = false;
@@ -375,7 +383,7 @@ void MMWaveOut::FinishStop() {
     if (!playingOrPaused())
         return;
     if (doneNesting_ > 0) {
-        // Inside a buffer-done call: it ends the playback when it returns.
+        // Inside the output's own work: it ends the playback when it returns.
         stopRequested_ = true;
         return;
     }
@@ -407,8 +415,13 @@ void MMWaveOut::Close() {
         return;
     try {
         closing_ = true;
+        const SoundOutHandle closingHandle = handle_;
         if (playingOrPaused())
             Stop();
+        // That stop may have carried out a close deferred earlier, and its OnClose may have opened
+        // the device again: neither is for this close.
+        if (handle_ != closingHandle || !deviceOpen())
+            return;
         if (stopRequested_) {
             closePending_ = true;
             return;
@@ -454,15 +467,19 @@ void MMWaveOut::Reset() {
         ringIndex_ = 0;
         queued_ = 0;
         carriedPosition_ = loopPosition_ = 0;
-        MMCustomSoundComponent::Resetting();
-        check(soundOutPause(handle_), "WaveOutPause");
-        fillRing(buffersInUse_, false);
-        if (buffersInUse_ == 0) {
+        {
+            const OwnWork work(*this);
+            MMCustomSoundComponent::Resetting();
+            check(soundOutPause(handle_), "WaveOutPause");
+            fillRing(buffersInUse_, false);
+        }
+        if (buffersInUse_ == 0 && !stopRequested_) {
             Stop();
             return;
         }
-        if (!(state_ & wosPaused))
+        if (!(state_ & wosPaused) && !stopRequested_)
             check(soundOutRestart(handle_), "WaveOutRestart");
+        ownWorkDone(false);
     } catch (...) {
         fireError();
         Close();

@@ -3,7 +3,9 @@
 // format, pulls buffers from its Input, queues them, reports every played buffer to its Output and
 // refills it, until the source runs dry; then it stops and, on request, closes the device.
 // Threads: every call, property and event belongs to the main thread, where the hidden window receives
-// the device's notices; inside a buffer event Stop and Close are deferred until the event returns.
+// the device's notices. Stop and Close asked while Start or Reset fills the buffers or a finished buffer
+// is handled (from their events, the chain's calls or OnStart) run once that has returned; while a stop
+// or a close waits, Start, Pause and Restart are ignored.
 
 #include "audio/audio_types.h"
 #include "audio/utils.h"
@@ -126,6 +128,7 @@ protected:
 
 private:
     class CompletionThread;
+    class OwnWork;
 
     // Fires OnError, then raises EMMWaveOutError with message.
     [[noreturn]] void Error(const std::string& message);
@@ -155,6 +158,9 @@ private:
     bool BufferDone();
     // Runs the finished buffers noted so far, one at a time, then turns an end of data into a stop.
     void runBufferDones();
+    // Once no own work runs any more: a stop asked inside it, or the end of the data after finished
+    // buffers, goes through the end-of-data message; buffers that finished meanwhile are run.
+    void ownWorkDone(bool buffersFinished);
     int64_t DeviceSamplePosition();
     void WaveOutWndProc(const WindowMessage& message);
     void StartCompletionThread();
@@ -170,6 +176,7 @@ private:
     MMCBMode callBackMode_ = cmWindow;
     int32_t numDevs_ = 0;
     std::string productName_;
+    // Stretches of the output's own work in progress (OwnWork); a stop asked inside one is deferred.
     int32_t doneNesting_ = 0;
     // Finished buffers noted while a buffer-done call was running; run when it returns.
     int32_t pendingDones_ = 0;

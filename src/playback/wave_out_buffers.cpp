@@ -63,6 +63,11 @@ void MMWaveOut::BufferLoad(WaveHdr* header, bool& moreBuffers) {
         buffer->wrapped = 0;
     }
     MMCustomSoundComponent::BufferLoad(header, moreBuffers);
+    // A converter behind the device gives out what it holds with the last buffer of the data.
+    if (moreBuffers)
+        header->dwFlags &= ~WHDR_ENDOFDATA;
+    else
+        header->dwFlags |= WHDR_ENDOFDATA;
     const uint32_t recorded = std::min(header->dwBytesRecorded, capacity);
     header->dwBytesRecorded = recorded;
     // The device plays whole sample blocks: a block cut short at the end of a file is played as a
@@ -165,25 +170,35 @@ bool MMWaveOut::BufferDone() {
 void MMWaveOut::runBufferDones() {
     bool ran = false;
     std::exception_ptr failure;
-    ++doneNesting_;
-    try {
-        while (pendingDones_ > 0) {
-            --pendingDones_;
-            ran = BufferDone() || ran;
+    {
+        const OwnWork work(*this);
+        try {
+            while (pendingDones_ > 0) {
+                --pendingDones_;
+                ran = BufferDone() || ran;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            pendingDones_ = 0;
+            ran = true;
         }
-    } catch (...) {
-        failure = std::current_exception();
-        pendingDones_ = 0;
-        ran = true;
     }
-    --doneNesting_;
-    if (ran && doneNesting_ == 0 && (stopRequested_ || queued_ == 0)) {
+    ownWorkDone(ran);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MMWaveOut::ownWorkDone(bool buffersFinished) {
+    if (doneNesting_ > 0)
+        return;
+    if (stopRequested_ || (buffersFinished && queued_ == 0)) {
         stopping_ = true;
         check(soundOutPause(handle_), "WaveOutPause");
         window_->post({endOfDataMessage, handle_, 0});
+    } else if (pendingDones_ > 0) {
+        // Buffers that finished while a handler of the start ran the event loop.
+        runBufferDones();
     }
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 int64_t MMWaveOut::DeviceSamplePosition() {

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "audio/cut_list.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 MMCutSegment segment(int32_t start, int32_t length) {
     return MMCutSegment{start, start * 4, length, length * 4, 0};
@@ -66,6 +69,7 @@ TEST(CutList, SortedInsertAcceptsASegmentStartingAtTheEndOfAnother) {
 }
 
 struct FindCase {
+    const char* name;
     int32_t sample;
     int32_t index;
 };
@@ -80,8 +84,12 @@ TEST_P(FindIndexOfThree, GivesTheFirstIndexStartingBeyondTheSample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CutList, FindIndexOfThree,
-                         ::testing::Values(FindCase{-5, 0}, FindCase{0, 1}, FindCase{5, 1}, FindCase{15, 2},
-                                           FindCase{20, 3}, FindCase{99, 3}));
+                         ::testing::Values(FindCase{"BeforeTheFirst", -5, 0},
+                                           FindCase{"AtTheFirstStart", 0, 1},
+                                           FindCase{"InsideTheFirst", 5, 1}, FindCase{"InsideTheGap", 15, 2},
+                                           FindCase{"AtTheLastStart", 20, 3},
+                                           FindCase{"BeyondTheLast", 99, 3}),
+                         named_cases::CaseName());
 
 TEST(CutList, LookupsOnAnEmptyList) {
     MMCutList list;
@@ -213,21 +221,21 @@ TEST(CutList, CountAndCapacityWritesAreBoundedAndSilent) {
     list.Add(segment(2, 1));
     log.events.clear();
 
-    list.SetCount(5);
+    list.setCount(5);
     EXPECT_EQ(list.Count(), 5);
     EXPECT_GE(list.Capacity(), 5);
     EXPECT_EQ(list.Items(1)->Start, 2);
     EXPECT_EQ(list.Items(4)->Start, 0);
     EXPECT_EQ(list.Items(4)->LengthBytes, 0);
 
-    EXPECT_THROW(list.SetCapacity(4), EListError);
-    EXPECT_THROW(list.SetCapacity(MMCutList::maxListSize + 1), EListError);
-    EXPECT_THROW(list.SetCount(-1), EListError);
-    EXPECT_THROW(list.SetCount(MMCutList::maxListSize + 1), EListError);
+    EXPECT_THROW(list.setCapacity(4), EListError);
+    EXPECT_THROW(list.setCapacity(MMCutList::maxListSize + 1), EListError);
+    EXPECT_THROW(list.setCount(-1), EListError);
+    EXPECT_THROW(list.setCount(MMCutList::maxListSize + 1), EListError);
     EXPECT_EQ(list.Count(), 5);
 
-    list.SetCount(1);
-    list.SetCapacity(1);
+    list.setCount(1);
+    list.setCapacity(1);
     EXPECT_EQ(list.Capacity(), 1);
     EXPECT_EQ(list.Items(0)->Start, 1);
     EXPECT_TRUE(log.events.empty());
@@ -236,8 +244,8 @@ TEST(CutList, CountAndCapacityWritesAreBoundedAndSilent) {
 TEST(CutList, ShrinkingAndRegrowingTheCountZeroFillsAgain) {
     MMCutList list;
     list.Add(segment(7, 7));
-    list.SetCount(0);
-    list.SetCount(1);
+    list.setCount(0);
+    list.setCount(1);
     EXPECT_EQ(list.Items(0)->Start, 0);
 }
 

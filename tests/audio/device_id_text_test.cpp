@@ -1,9 +1,12 @@
+#include "../named_cases.h"
 #include "audio/device_id_text.h"
 
 #include <gtest/gtest.h>
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 TEST(DeviceIdText, WritesNamesForTheTwoSpecialNumbers) {
     EXPECT_EQ(deviceIdToText(-2), "badDeviceId");
@@ -14,6 +17,7 @@ TEST(DeviceIdText, WritesNamesForTheTwoSpecialNumbers) {
 }
 
 struct ReadCase {
+    const char* name;
     const char* text;
     std::optional<MMDeviceId> id;
 };
@@ -26,12 +30,16 @@ TEST_P(DeviceIdReading, ReadsNamesInAnyCaseAndPlainNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DeviceIdReading,
-    ::testing::Values(ReadCase{"MapperId", -1}, ReadCase{"mapperid", -1}, ReadCase{"MAPPERID", -1},
-                      ReadCase{"mApPeRiD", -1}, ReadCase{"badDeviceId", -2}, ReadCase{"BADDEVICEID", -2},
-                      ReadCase{"3", 3}, ReadCase{"-1", -1}, ReadCase{"2147483647", 2147483647},
-                      ReadCase{"2147483648", std::nullopt}, ReadCase{"", std::nullopt},
-                      ReadCase{"3x", std::nullopt}, ReadCase{" 3", std::nullopt},
-                      ReadCase{"Mapper", std::nullopt}, ReadCase{"MapperIdX", std::nullopt}));
+    ::testing::Values(
+        ReadCase{"MapperId", "MapperId", -1}, ReadCase{"MapperIdLowerCase", "mapperid", -1},
+        ReadCase{"MapperIdUpperCase", "MAPPERID", -1}, ReadCase{"MapperIdMixedCase", "mApPeRiD", -1},
+        ReadCase{"BadDeviceId", "badDeviceId", -2}, ReadCase{"BadDeviceIdUpperCase", "BADDEVICEID", -2},
+        ReadCase{"PlainNumber", "3", 3}, ReadCase{"MinusOne", "-1", -1},
+        ReadCase{"LargestNumber", "2147483647", 2147483647},
+        ReadCase{"NumberBeyond32Bits", "2147483648", std::nullopt}, ReadCase{"Empty", "", std::nullopt},
+        ReadCase{"TrailingLetter", "3x", std::nullopt}, ReadCase{"LeadingSpace", " 3", std::nullopt},
+        ReadCase{"ShortenedName", "Mapper", std::nullopt}, ReadCase{"LongerName", "MapperIdX", std::nullopt}),
+    named_cases::CaseName());
 
 TEST(DeviceIdText, EveryWrittenTextReadsBack) {
     for (MMDeviceId id : {-2, -1, 0, 1, 15, -100})

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "audio/mul_div.h"
 
 #include <cstdint>
@@ -7,7 +8,10 @@
 namespace cantrevo {
 namespace {
 
+using named_cases::PrintTo;
+
 struct ScalingCase {
+    const char* name;
     int32_t a, b, c;
     int32_t rounded, truncated;
 };
@@ -20,16 +24,18 @@ TEST_P(SignedScaling, RoundsToNearestAndTruncates) {
     EXPECT_EQ(MulDiv32(row.a, row.b, row.c), row.truncated);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SignedScaling,
-                         ::testing::Values(ScalingCase{5, 1, 2, 3, 2}, ScalingCase{-5, 1, 2, -3, -2},
-                                           ScalingCase{4, 1, 3, 1, 1}, ScalingCase{5, 1, 3, 2, 1},
-                                           ScalingCase{5, 1, -2, -3, -2}, ScalingCase{0, 7, 3, 0, 0},
-                                           // The product needs the 64-bit intermediate.
-                                           ScalingCase{2'000'000'000, 1000, 44'100, 45'351'474, 45'351'473},
-                                           ScalingCase{11'025, 1000, 11'025, 1000, 1000},
-                                           ScalingCase{std::numeric_limits<int32_t>::min(), 1, 1,
-                                                       std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::min()}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SignedScaling,
+    ::testing::Values(
+        ScalingCase{"HalfRoundsUp", 5, 1, 2, 3, 2}, ScalingCase{"NegativeHalfRoundsAway", -5, 1, 2, -3, -2},
+        ScalingCase{"ThirdRoundsDown", 4, 1, 3, 1, 1}, ScalingCase{"TwoThirdsRoundUp", 5, 1, 3, 2, 1},
+        ScalingCase{"NegativeDivisor", 5, 1, -2, -3, -2}, ScalingCase{"ZeroNumerator", 0, 7, 3, 0, 0},
+        // The product needs the 64-bit intermediate.
+        ScalingCase{"ProductNeeds64Bits", 2'000'000'000, 1000, 44'100, 45'351'474, 45'351'473},
+        ScalingCase{"Identity", 11'025, 1000, 11'025, 1000, 1000},
+        ScalingCase{"SmallestNumber", std::numeric_limits<int32_t>::min(), 1, 1,
+                    std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()}),
+    named_cases::CaseName());
 
 TEST(UnsignedScaling, RoundsHalvesUp) {
     EXPECT_EQ(MulDivRoundU(5, 1, 2), 3u);

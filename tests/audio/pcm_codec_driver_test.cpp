@@ -1,5 +1,6 @@
 // The PCM driver behind the codec manager: its suggestions, the pairs it opens, conversions equal to
 // the PCM converter's within the destination given, and a two-stage path from a compressed format.
+#include "../named_cases.h"
 #include "audio/pcm_codec_driver.h"
 #include "audio/pcm_sup.h"
 #include "platform/codec/codec_manager.h"
@@ -233,7 +234,7 @@ TEST_P(PcmPair, FillsASmallDestinationWithoutOverrun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PcmPair, ::testing::ValuesIn(pairCases()));
+INSTANTIATE_TEST_SUITE_P(Kinds, PcmPair, ::testing::ValuesIn(pairCases()), named_cases::PrintedName());
 
 // The path a conversion chain takes from a compressed format to a PCM format no decoder gives: the
 // decoder's suggestion as the first stage, the PCM driver's as the second.

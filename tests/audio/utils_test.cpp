@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "audio/utils.h"
 
 #include <chrono>
@@ -13,7 +14,10 @@
 namespace cantrevo {
 namespace {
 
+using named_cases::PrintTo;
+
 struct TimeCase {
+    const char* name;
     int ms;
     bool withMs;
     const char* text;
@@ -25,13 +29,17 @@ TEST_P(TimeText, FormatsMinutesHoursAndMilliseconds) {
     EXPECT_EQ(TimeToText(GetParam().ms, GetParam().withMs), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TimeText,
-    ::testing::Values(TimeCase{0, true, "0:00.000"}, TimeCase{59'999, true, "0:59.999"},
-                      TimeCase{83'456, true, "1:23.456"}, TimeCase{3'599'999, true, "59:59.999"},
-                      TimeCase{3'600'000, true, "1:00:00.000"}, TimeCase{3'723'004, true, "1:02:03.004"},
-                      TimeCase{61'000, false, "1:01"}, TimeCase{3'661'000, false, "1:01:01"},
-                      TimeCase{0, false, "0:00"}));
+INSTANTIATE_TEST_SUITE_P(Rows, TimeText,
+                         ::testing::Values(TimeCase{"Zero", 0, true, "0:00.000"},
+                                           TimeCase{"LastMsOfFirstMinute", 59'999, true, "0:59.999"},
+                                           TimeCase{"MinutesSecondsMs", 83'456, true, "1:23.456"},
+                                           TimeCase{"LastMsBeforeAnHour", 3'599'999, true, "59:59.999"},
+                                           TimeCase{"OneHour", 3'600'000, true, "1:00:00.000"},
+                                           TimeCase{"HoursMinutesSecondsMs", 3'723'004, true, "1:02:03.004"},
+                                           TimeCase{"MinutesWithoutMs", 61'000, false, "1:01"},
+                                           TimeCase{"HoursWithoutMs", 3'661'000, false, "1:01:01"},
+                                           TimeCase{"ZeroWithoutMs", 0, false, "0:00"}),
+                         named_cases::CaseName());
 
 TEST(TimeText, MsVariantShowsMilliseconds) {
     EXPECT_EQ(TimeToTextMs(83'456), "1:23.456");

@@ -1,10 +1,10 @@
 // Converting a loaded wave into a new PCM file: the data of every kind and rate, the lists carried
 // over, progress and cancel, and every way it can fail, each of which must leave the target (and
 // the source) as they were and no temporary file behind.
+#include "../named_cases.h"
 #include "audio/pcm_sup.h"
 #include "audio/wave_convert.h"
 #include "audio/wave_io.h"
-#include "named_cases.h"
 #include "wave_error_text.h"
 #include "wave_fixtures.h"
 
@@ -101,7 +101,7 @@ protected:
     // Loads a source of that format and frame count into the wave.
     Bytes loadSource(const WaveFormatEx& format, int32_t frames, const Bytes& extra = {}) {
         Bytes samples = soundOf(format, frames);
-        wave.SetFileName(write("source.wav", waveFile(format, samples, extra)));
+        wave.setFileName(write("source.wav", waveFile(format, samples, extra)));
         return samples;
     }
 
@@ -206,7 +206,7 @@ TEST_F(Converting, ConvertingStartsAtTheBeginningWhereverTheWaveStood) {
     const WaveFormatEx format = pcm(1, 8000, 8);
     const Bytes samples = loadSource(format, 5000);
     wave.OpenFile();
-    wave.SetPosition(3000);
+    wave.setPosition(3000);
     ConvertWaveFile(wave, path("out.wav"), &format);
     const Bytes file = readFile(path("out.wav"));
     EXPECT_EQ(Bytes(file.begin() + 46, file.begin() + 46 + 5000), samples);
@@ -277,7 +277,7 @@ TEST_F(Converting, OntoItsOwnNameTheSourceStaysWholeUntilTheNewFileIsComplete) {
     EXPECT_EQ(block->dataLength, 8000 * 3);
     EXPECT_TRUE(tempFilesIn(folder()).empty());
     // The wave sees that its file changed and loads it again.
-    wave.SetFileName(source);
+    wave.setFileName(source);
     EXPECT_EQ(wave.BitLength(), 8);
 }
 
@@ -313,7 +313,7 @@ class BadArguments : public Converting, public ::testing::WithParamInterface<Bad
 TEST_P(BadArguments, EndWithTheirMessageAndTouchNothing) {
     const BadCase& c = GetParam();
     if (c.loaded)
-        wave.SetFileName(write("source.wav", waveFile(c.source, repeat(1, 4800))));
+        wave.setFileName(write("source.wav", waveFile(c.source, repeat(1, 4800))));
     const Bytes old = text("the old target");
     const std::string target = write("out.wav", old);
     const auto before = filesIn(folder());
@@ -365,7 +365,8 @@ TEST_P(UnwritableTargets, EndWithTheFailureMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Wave, UnwritableTargets,
                          ::testing::Values("missing/out.wav", "plain.file/out.wav", "/proc/out.wav",
-                                           "/proc/self/out.wav"));
+                                           "/proc/self/out.wav"),
+                         named_cases::PrintedName());
 
 TEST_F(Converting, ATargetNameThatIsAFolderFailsAndStays) {
     loadSource(mono8, 8000);
@@ -406,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Wave, SourcesEndingEarly,
 TEST_F(Converting, AnotherFileLoadedIntoTheWaveMeanwhileEndsTheConversion) {
     loadSource(mono8, 8000 * 3);
     const std::string other = write("other.wav", waveFile(mono8, repeat(7, 8000 * 5)));
-    wave.OnProgress = [&](MMWave& sender, int64_t, int64_t, bool&) { sender.SetFileName(other); };
+    wave.OnProgress = [&](MMWave& sender, int64_t, int64_t, bool&) { sender.setFileName(other); };
     EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, path("out.wav"), &mono8); }),
               "Unable to convert wave file");
     EXPECT_FALSE(fs::exists(path("out.wav")));
@@ -418,7 +419,7 @@ TEST_F(Converting, OutputBeyondWhatAWaveFileHoldsIsRefusedBeforeItStarts) {
     const WaveFormatEx source = pcm(1, 4000, 8);
     const std::string name = write("source.wav", waveFile(source, {}));
     fs::resize_file(name, 44 + 22'000'000);
-    wave.SetFileName(name);
+    wave.setFileName(name);
     ASSERT_EQ(wave.ByteLength(), 22'000'000);
     int calls = 0;
     wave.OnProgress = [&](MMWave&, int64_t, int64_t, bool&) { ++calls; };
@@ -466,7 +467,7 @@ TEST_F(FullDisk, EachSecondNeedsRoomForItselfTheIOBufferAndTenKiB) {
     const std::string target = small + "/out.wav";
     EXPECT_EQ(waveErrorText([&] { ConvertWaveFile(wave, target, &format); }), "Unable to convert wave file");
     EXPECT_TRUE(filesIn(small).empty());
-    wave.SetIOBufferSize(8192);
+    wave.setIOBufferSize(8192);
     ConvertWaveFile(wave, target, &format);
     EXPECT_EQ(readLE32At(readFile(target), 42), 24'000u);
 }

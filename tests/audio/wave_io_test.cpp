@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "audio/mul_div.h"
 #include "audio/wave_io.h"
 #include "wave_fixtures.h"
@@ -9,6 +10,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 using namespace fixtures;
 
@@ -362,6 +365,7 @@ TEST(WaveFormats, TagNames) {
 }
 
 struct DescriptionCase {
+    const char* name;
     WaveFormatEx format;
     const char* text;
 };
@@ -376,15 +380,17 @@ TEST_P(FormatDescription, ShowsRateBitsAndChannels) {
     EXPECT_EQ(wioGetFormatDescription(&GetParam().format), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FormatDescription,
-                         ::testing::Values(DescriptionCase{pcm(2, 44'100, 16), "44.100 kHz, 16 Bit, Stereo"},
-                                           DescriptionCase{pcm(1, 8000, 8), "8.000 kHz, 8 Bit, Mono"},
-                                           DescriptionCase{pcm(1, 22'050, 16), "22.050 kHz, 16 Bit, Mono"},
-                                           DescriptionCase{pcm(6, 48'000, 16),
-                                                           "48.000 kHz, 16 Bit, 6 Channels"},
-                                           // The bits come from the byte rate, not from wBitsPerSample.
-                                           DescriptionCase{WaveFormatEx{0x11, 1, 22'050, 11'100, 512, 4, 2},
-                                                           "22.050 kHz, 4 Bit, Mono"}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FormatDescription,
+    ::testing::Values(DescriptionCase{"Stereo16At44100", pcm(2, 44'100, 16), "44.100 kHz, 16 Bit, Stereo"},
+                      DescriptionCase{"Mono8At8000", pcm(1, 8000, 8), "8.000 kHz, 8 Bit, Mono"},
+                      DescriptionCase{"Mono16At22050", pcm(1, 22'050, 16), "22.050 kHz, 16 Bit, Mono"},
+                      DescriptionCase{"SixChannels", pcm(6, 48'000, 16), "48.000 kHz, 16 Bit, 6 Channels"},
+                      // The bits come from the byte rate, not from wBitsPerSample.
+                      DescriptionCase{"ImaBitsFromTheByteRate",
+                                      WaveFormatEx{0x11, 1, 22'050, 11'100, 512, 4, 2},
+                                      "22.050 kHz, 4 Bit, Mono"}),
+    named_cases::CaseName());
 
 TEST(FormatDescriptionLocale, UsesTheSeparatorsOfTheLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -1,7 +1,8 @@
 // The wave object over real files made by the tests: loading and reloading, format facts, lengths
 // in every time format, reading through the play list from any position, and every failure text.
+#include "../named_cases.h"
+#include "../platform/codec_fixture.h"
 #include "audio/wave.h"
-#include "named_cases.h"
 #include "wave_error_text.h"
 #include "wave_fixtures.h"
 
@@ -79,7 +80,7 @@ TEST_P(WaveFormats, LoadingReportsTheFormatAndTheLengths) {
               riff(cat({chunk("fmt ", format16(c.tag, c.channels, c.rate, c.avgBytes, c.blockAlign, c.bits)),
                         chunk("data", ramp(c.dataBytes))})));
     countNotices(wave);
-    wave.SetFileName(path("sub/../a.wav"));
+    wave.setFileName(path("sub/../a.wav"));
 
     EXPECT_EQ(wave.FileName(), name);
     EXPECT_EQ(notices, 1);
@@ -100,12 +101,12 @@ TEST_P(WaveFormats, LoadingReportsTheFormatAndTheLengths) {
     EXPECT_EQ(wave.BytesLeft(), 0);
     EXPECT_FALSE(wave.IsEmpty());
 
-    wave.SetTimeFormat(tfByte);
+    wave.setTimeFormat(tfByte);
     EXPECT_EQ(wave.Length(), bytes);
     EXPECT_EQ(wave.DataSize(), bytes);
-    wave.SetTimeFormat(tfMillisecond);
+    wave.setTimeFormat(tfMillisecond);
     EXPECT_EQ(wave.Length(), static_cast<int32_t>((int64_t{frames} * 1000 + c.rate / 2) / c.rate));
-    wave.SetTimeFormat(tfSample);
+    wave.setTimeFormat(tfSample);
     EXPECT_EQ(wave.Length(), frames);
     EXPECT_EQ(notices, 1);
 }
@@ -118,6 +119,84 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ImaAdpcm", 0x11, 1, 22'050, 4, 512, 11'100, 2048, 4068, "IMA ADPCM",
                                  mMono}),
     named_cases::CaseName());
+
+// ---- compressed files whose length is their 'fact' count
+
+// The 'fmt ' chunk of a record with its extra bytes.
+Bytes formatChunkOf(const WaveFormatBuffer& record) {
+    return chunk("fmt ", Bytes(record.data(), record.data() + sizeof(WaveFormatEx) + record->cbSize));
+}
+
+struct FactCase {
+    const char* name;
+    testing::EncoderSetup setup;
+};
+
+// libavcodec's ADPCM encoders keep the bit rate they are given, 128 kbit/s unless told, whatever they
+// make; files written from what they report carry 16 000 bytes a second, from 0.7 to 2.9 times the
+// true rate here.
+constexpr int64_t kReportedBitsPerSec = 128'000;
+const FactCase kFactCases[] = {
+    {"ImaAdpcmMono22050", {"adpcm_ima_wav", WAVE_FORMAT_IMA_ADPCM, 1, 22'050, 256, kReportedBitsPerSec}},
+    {"ImaAdpcmStereo44100", {"adpcm_ima_wav", WAVE_FORMAT_IMA_ADPCM, 2, 44'100, 1024, kReportedBitsPerSec}},
+    {"MsAdpcmMono22050", {"adpcm_ms", WAVE_FORMAT_ADPCM, 1, 22'050, 1024, kReportedBitsPerSec}},
+    {"MsAdpcmStereo44100", {"adpcm_ms", WAVE_FORMAT_ADPCM, 2, 44'100, 256, kReportedBitsPerSec}},
+};
+
+class FactCount : public WaveFiles, public ::testing::WithParamInterface<FactCase> {};
+
+TEST_P(FactCount, IsTheLengthAndTheWholeDataIsRead) {
+    const testing::EncoderSetup& setup = GetParam().setup;
+    const int32_t frames = static_cast<int32_t>(setup.samplesPerSec * 3 / 10 + 7);
+    const testing::EncodedAudio audio = testing::encodeWithLibavcodec(setup, static_cast<uint32_t>(frames));
+    ASSERT_EQ(audio.format->nAvgBytesPerSec, 16'000u);
+    const auto dataBytes = static_cast<int32_t>(audio.data.size());
+    write("a.wav", riff(cat({formatChunkOf(audio.format), chunk("fact", le32(static_cast<uint32_t>(frames))),
+                             chunk("data", audio.data)})));
+    wave.setFileName(path("a.wav"));
+
+    EXPECT_EQ(wave.SampleLength(), frames);
+    EXPECT_EQ(wave.DataSize(), frames);
+    EXPECT_EQ(wave.ByteLength(), dataBytes);
+    wave.setTimeFormat(tfMillisecond);
+    EXPECT_EQ(wave.Length(), (frames * 1000 + static_cast<int32_t>(setup.samplesPerSec) / 2) /
+                                 static_cast<int32_t>(setup.samplesPerSec));
+    wave.setTimeFormat(tfByte);
+    EXPECT_EQ(wave.Length(), dataBytes);
+    wave.setTimeFormat(tfSample);
+
+    wave.OpenFile();
+    EXPECT_EQ(wave.BytesLeft(), dataBytes);
+    EXPECT_EQ(readAll(wave, 4096), audio.data) << "every byte once, and no frame of silence behind";
+    EXPECT_EQ(wave.Position(), frames);
+    // From the middle the reading starts at the block that holds it.
+    wave.setPosition(frames / 2);
+    const Bytes tail = readAll(wave, 4096);
+    const std::size_t blockBytes = audio.format->nBlockAlign;
+    ASSERT_EQ(tail.size() % blockBytes, 0u);
+    EXPECT_EQ(tail, Bytes(audio.data.end() - static_cast<std::ptrdiff_t>(tail.size()), audio.data.end()));
+    EXPECT_NEAR(static_cast<double>(audio.data.size() - tail.size()), audio.data.size() / 2.0, blockBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, FactCount, ::testing::ValuesIn(kFactCases), named_cases::CaseName());
+
+TEST_F(WaveFiles, AFactCountTheDataCannotHoldLeavesTheLengthToTheByteRate) {
+    const Bytes format =
+        cat({format16(WAVE_FORMAT_IMA_ADPCM, 1, 22'050, 11'000, 256, 4), le16(2), le16(505)});
+    // 2560 bytes of 4-bit samples hold at most 5120.
+    write("a.wav", riff(cat({chunk("fmt ", format), chunk("fact", le32(5121)), chunk("data", ramp(2560))})));
+    wave.setFileName(path("a.wav"));
+    EXPECT_EQ(wave.SampleLength(), 5132) << "2560 bytes at 11 000 bytes a second";
+    EXPECT_EQ(wave.ByteLength(), 2560);
+}
+
+TEST_F(WaveFiles, APcmFileKeepsTheLengthOfItsDataWhateverItsFactSays) {
+    write("a.wav", riff(cat({chunk("fmt ", pcmFormat16(2, 8000, 16)), chunk("fact", le32(10)),
+                             chunk("data", ramp(4000))})));
+    wave.setFileName(path("a.wav"));
+    EXPECT_EQ(wave.SampleLength(), 1000);
+    EXPECT_EQ(wave.ByteLength(), 4000);
+}
 
 TEST_F(WaveFiles, AnEmptyWaveReportsItsDefaults) {
     EXPECT_EQ(wave.SampleRate(), 11025);
@@ -135,13 +214,13 @@ TEST_F(WaveFiles, AnEmptyWaveReportsItsDefaults) {
     EXPECT_EQ(wave.Read(buffer, sizeof buffer), -1);
     wave.OpenFile();
     EXPECT_FALSE(wave.IsOpen());
-    wave.SetPosition(5);
+    wave.setPosition(5);
     EXPECT_EQ(wave.Position(), -1);
     EXPECT_EQ(wave.Write(buffer, sizeof buffer), -1);
 }
 
 TEST_F(WaveFiles, AFileWithoutSamplesIsEmpty) {
-    wave.SetFileName(write("empty.wav", pcmWave(1, 8000, 8, {})));
+    wave.setFileName(write("empty.wav", pcmWave(1, 8000, 8, {})));
     EXPECT_TRUE(wave.IsEmpty());
     EXPECT_EQ(wave.PlayList().Count(), 1);
     wave.OpenFile();
@@ -150,37 +229,37 @@ TEST_F(WaveFiles, AFileWithoutSamplesIsEmpty) {
 }
 
 TEST_F(WaveFiles, IsEmptyCountsInTheTimeFormat) {
-    wave.SetFileName(write("short.wav", pcmWave(1, 8000, 8, ramp(2))));
+    wave.setFileName(write("short.wav", pcmWave(1, 8000, 8, ramp(2))));
     EXPECT_FALSE(wave.IsEmpty());
-    wave.SetTimeFormat(tfMillisecond);
+    wave.setTimeFormat(tfMillisecond);
     EXPECT_TRUE(wave.IsEmpty());
 }
 
 TEST_F(WaveFiles, SettingTheSameUnchangedFileAgainDoesNothing) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     countNotices(wave);
-    wave.SetFileName(name);
+    wave.setFileName(name);
     EXPECT_EQ(notices, 0);
     EXPECT_EQ(changes, 0);
 }
 
 TEST_F(WaveFiles, AFileThatGrewOrShrankIsLoadedAgain) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     countNotices(wave);
     writeFile(name, pcmWave(1, 8000, 8, ramp(300)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     EXPECT_EQ(wave.SampleLength(), 300);
     writeFile(name, pcmWave(1, 8000, 8, ramp(50)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     EXPECT_EQ(wave.SampleLength(), 50);
     EXPECT_EQ(notices, 2);
 }
 
 TEST_F(WaveFiles, AFileRewrittenInPlaceWithTheSameSizeIsLoadedAgain) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(400)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     EXPECT_EQ(wave.BitLength(), 8);
     writeFile(name, pcmWave(2, 44'100, 16, ramp(400)));
     // The rewrite may fall within the file system's timestamp tick; a later time stands for the
@@ -190,7 +269,7 @@ TEST_F(WaveFiles, AFileRewrittenInPlaceWithTheSameSizeIsLoadedAgain) {
     const timespec times[2] = {status.st_atim, {status.st_mtim.tv_sec + 2, status.st_mtim.tv_nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
     countNotices(wave);
-    wave.SetFileName(name);
+    wave.setFileName(name);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(wave.BitLength(), 16);
     EXPECT_EQ(wave.Mode(), mStereo);
@@ -199,10 +278,10 @@ TEST_F(WaveFiles, AFileRewrittenInPlaceWithTheSameSizeIsLoadedAgain) {
 
 TEST_F(WaveFiles, AFileGoneRaisesAndTheOldDescriptionStays) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     std::filesystem::remove(name);
     countNotices(wave);
-    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(name); }), "Error reading wave file");
+    EXPECT_EQ(waveErrorText([&] { wave.setFileName(name); }), "Error reading wave file");
     EXPECT_EQ(wave.FileName(), name);
     EXPECT_EQ(wave.SampleLength(), 100);
     EXPECT_EQ(notices, 0);
@@ -211,36 +290,36 @@ TEST_F(WaveFiles, AFileGoneRaisesAndTheOldDescriptionStays) {
 TEST_F(WaveFiles, AFileThatIsNoWaveRaisesAndThePreviousStaysLoaded) {
     const std::string good = write("good.wav", pcmWave(1, 8000, 8, ramp(100)));
     const std::string notWave = write("text.wav", text("just some words, not a wave"));
-    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(notWave); }), "Invalid wave file...");
+    EXPECT_EQ(waveErrorText([&] { wave.setFileName(notWave); }), "Invalid wave file...");
     EXPECT_EQ(wave.FileName(), "");
-    wave.SetFileName(good);
+    wave.setFileName(good);
     countNotices(wave);
-    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(notWave); }), "Invalid wave file...");
+    EXPECT_EQ(waveErrorText([&] { wave.setFileName(notWave); }), "Invalid wave file...");
     EXPECT_EQ(wave.FileName(), good);
     EXPECT_EQ(wave.SampleLength(), 100);
     EXPECT_EQ(notices, 0);
 }
 
 TEST_F(WaveFiles, AMissingFileMayGiveANamedEmptyWave) {
-    wave.SetFileMustExist(false);
+    wave.setFileMustExist(false);
     countNotices(wave);
-    wave.SetFileName(path("missing.wav"));
+    wave.setFileName(path("missing.wav"));
     EXPECT_EQ(wave.FileName(), path("missing.wav"));
     EXPECT_TRUE(wave.IsEmpty());
     EXPECT_EQ(wave.PWaveFormat(), nullptr);
     EXPECT_EQ(notices, 1);
-    wave.SetFileMustExist(true);
-    EXPECT_EQ(waveErrorText([&] { wave.SetFileName(path("other.wav")); }), "Error reading wave file");
+    wave.setFileMustExist(true);
+    EXPECT_EQ(waveErrorText([&] { wave.setFileName(path("other.wav")); }), "Error reading wave file");
     EXPECT_EQ(wave.FileName(), path("missing.wav"));
 }
 
 TEST_F(WaveFiles, AnEmptyNameEmptiesALoadedWaveOnce) {
     countNotices(wave);
-    wave.SetFileName("");
+    wave.setFileName("");
     wave.Clear();
     EXPECT_EQ(notices, 0);
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(10))));
-    wave.SetFileName("");
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(10))));
+    wave.setFileName("");
     EXPECT_EQ(notices, 2);
     EXPECT_EQ(wave.FileName(), "");
     EXPECT_TRUE(wave.IsEmpty());
@@ -250,7 +329,7 @@ TEST_F(WaveFiles, AnEmptyNameEmptiesALoadedWaveOnce) {
 TEST_F(WaveFiles, ObserversHearEveryChangeWhateverTheUpdateCount) {
     countNotices(wave);
     wave.BeginUpdate();
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(10))));
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(10))));
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(changes, 0);
     wave.EndUpdate();
@@ -259,7 +338,7 @@ TEST_F(WaveFiles, ObserversHearEveryChangeWhateverTheUpdateCount) {
 
 TEST_F(WaveFiles, OpeningStartsAtTheChosenPositionAndReadsEveryByte) {
     const Bytes samples = ramp(4000);
-    wave.SetFileName(write("a.wav", pcmWave(2, 22'050, 16, samples)));
+    wave.setFileName(write("a.wav", pcmWave(2, 22'050, 16, samples)));
     EXPECT_EQ(wave.BytesLeft(), 0);
     uint8_t buffer[64];
     EXPECT_EQ(wave.Read(buffer, sizeof buffer), -1);
@@ -274,7 +353,7 @@ TEST_F(WaveFiles, OpeningStartsAtTheChosenPositionAndReadsEveryByte) {
     wave.CloseFile();
     EXPECT_EQ(wave.Position(), 0);
     EXPECT_EQ(wave.BytesLeft(), 0);
-    wave.SetPosition(900);
+    wave.setPosition(900);
     wave.OpenFile();
     EXPECT_EQ(wave.BytesLeft(), 400);
     EXPECT_EQ(readAll(wave, 4096), Bytes(samples.begin() + 3600, samples.end()));
@@ -287,29 +366,29 @@ TEST_F(WaveFiles, OpeningStartsAtTheChosenPositionAndReadsEveryByte) {
 
 TEST_F(WaveFiles, PositionsOutsideThePlayListAreClampedForReading) {
     const Bytes samples = ramp(100);
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
     wave.OpenFile();
-    wave.SetPosition(500);
+    wave.setPosition(500);
     EXPECT_EQ(wave.Position(), 500);
     EXPECT_EQ(wave.BytesLeft(), 0);
     uint8_t buffer[16];
     EXPECT_EQ(wave.Read(buffer, sizeof buffer), -1);
-    wave.SetPosition(-20);
+    wave.setPosition(-20);
     EXPECT_EQ(wave.BytesLeft(), 100);
     EXPECT_EQ(readAll(wave, 7), samples);
 }
 
 TEST_F(WaveFiles, PositionInMillisecondsAndBytes) {
     const Bytes samples = ramp(8000 * 2);
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 16, samples)));
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 16, samples)));
     wave.OpenFile();
-    wave.SetTimeFormat(tfMillisecond);
-    wave.SetPosition(250);
+    wave.setTimeFormat(tfMillisecond);
+    wave.setPosition(250);
     EXPECT_EQ(wave.Position(), 250);
     EXPECT_EQ(wave.BytesLeft(), 12'000);
-    wave.SetTimeFormat(tfByte);
+    wave.setTimeFormat(tfByte);
     EXPECT_EQ(wave.Position(), 4000);
-    wave.SetPosition(15'000);
+    wave.setPosition(15'000);
     EXPECT_EQ(readAll(wave, 4096), Bytes(samples.begin() + 15'000, samples.end()));
 }
 
@@ -326,7 +405,7 @@ TEST_P(TruncatedFiles, EndWithOneFrameOfSilence) {
     const TruncatedCase& c = GetParam();
     const Bytes samples = ramp(400);
     const std::string name = write("a.wav", pcmWave(c.channels, 8000, c.bits, samples));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     std::filesystem::resize_file(name, 44 + 40);
     wave.OpenFile();
     Bytes buffer(100);
@@ -352,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Wave, TruncatedFiles,
 
 TEST_F(WaveFiles, AFileGoneBeforeOpeningRaises) {
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
-    wave.SetFileName(name);
+    wave.setFileName(name);
     std::filesystem::remove(name);
     EXPECT_EQ(waveErrorText([&] { wave.OpenFile(); }), "Unable to open wave file");
     EXPECT_FALSE(wave.IsOpen());
@@ -367,15 +446,15 @@ protected:
 
 TEST_F(WaveFiles, AFailingSeekRaisesAndKeepsTheRequestedPosition) {
     MisplacedWave misplaced;
-    misplaced.SetFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
-    misplaced.SetPosition(30);
+    misplaced.setFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
+    misplaced.setPosition(30);
     EXPECT_EQ(waveErrorText([&] { misplaced.OpenFile(); }), "Error seeking file position");
     EXPECT_EQ(misplaced.Position(), 30);
 }
 
 TEST_F(WaveFiles, AReadOfNoBytesLeavesTheBufferAndTheDataAlone) {
     const Bytes samples = ramp(100);
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
     wave.OpenFile();
     uint8_t untouched = 0x55;
     EXPECT_EQ(wave.Read(&untouched, 0), 0);
@@ -393,7 +472,7 @@ protected:
 TEST_F(WaveFiles, AFailingSeekToTheNextSegmentEndsTheData) {
     const Bytes samples = ramp(100);
     UnreachableSecondSegment unreachable;
-    unreachable.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    unreachable.setFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
     MMCutList cuts;
     cuts.Add(MMCutSegment{10, 10, 10, 10, 0});
     unreachable.SetCutList(&cuts);
@@ -407,18 +486,18 @@ TEST_F(WaveFiles, AFailingSeekToTheNextSegmentEndsTheData) {
 
 TEST_F(WaveFiles, IOBufferSizeHasAFloor) {
     EXPECT_EQ(wave.IOBufferSize(), 32768);
-    wave.SetIOBufferSize(100);
+    wave.setIOBufferSize(100);
     EXPECT_EQ(wave.IOBufferSize(), 8192);
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
     wave.OpenFile();
-    wave.SetIOBufferSize(65536);
+    wave.setIOBufferSize(65536);
     EXPECT_EQ(wave.IOBufferSize(), 65536);
     EXPECT_EQ(readAll(wave, 10), ramp(100));
 }
 
 TEST_F(WaveFiles, ACutListIsSkippedWhileReading) {
     const Bytes samples = ramp(100);
-    wave.SetFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
+    wave.setFileName(write("a.wav", pcmWave(1, 8000, 8, samples)));
     MMCutList cuts;
     cuts.Add(MMCutSegment{10, 10, 10, 10, 0});
     cuts.Add(MMCutSegment{50, 50, 10, 10, 0});
@@ -433,7 +512,7 @@ TEST_F(WaveFiles, ACutListIsSkippedWhileReading) {
     wave.OpenFile();
     EXPECT_EQ(readAll(wave, 7), expected);
 
-    wave.SetPosition(45);
+    wave.setPosition(45);
     EXPECT_EQ(readAll(wave, 64), Bytes(expected.begin() + 45, expected.end()));
 
     wave.SetCutList(nullptr);
@@ -449,7 +528,7 @@ struct PlayListCase {
 class PlayLists : public WaveFiles, public ::testing::WithParamInterface<PlayListCase> {};
 
 TEST_P(PlayLists, AreTheDataNoCutCovers) {
-    wave.SetFileName(write("a.wav", pcmWave(2, 8000, 16, ramp(400))));
+    wave.setFileName(write("a.wav", pcmWave(2, 8000, 16, ramp(400))));
     MMCutList cuts;
     for (const auto& [start, length] : GetParam().cuts)
         cuts.Add(MMCutSegment{start, start * 4, length, length * 4, 0});
@@ -477,10 +556,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WaveFiles, AssignTakesTheFileAndItsSettingsWithOneNotice) {
     MMWave source;
-    source.SetFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
-    source.SetTimeFormat(tfMillisecond);
-    source.SetIOBufferSize(16384);
-    source.SetPosition(5);
+    source.setFileName(write("a.wav", pcmWave(1, 8000, 8, ramp(100))));
+    source.setTimeFormat(tfMillisecond);
+    source.setIOBufferSize(16384);
+    source.setPosition(5);
     countNotices(wave);
     wave.Assign(source);
     EXPECT_EQ(notices, 1);
@@ -504,8 +583,8 @@ TEST_F(WaveFiles, AssignTakesTheFileAndItsSettingsWithOneNotice) {
 TEST_F(WaveFiles, AssignOfAFileNowGoneEmptiesWithANoticeAndRaises) {
     MMWave source;
     const std::string name = write("a.wav", pcmWave(1, 8000, 8, ramp(100)));
-    source.SetFileName(name);
-    wave.SetFileName(write("b.wav", pcmWave(1, 8000, 8, ramp(10))));
+    source.setFileName(name);
+    wave.setFileName(write("b.wav", pcmWave(1, 8000, 8, ramp(10))));
     std::filesystem::remove(name);
     countNotices(wave);
     EXPECT_EQ(waveErrorText([&] { wave.Assign(source); }), "Error reading wave file");
@@ -526,7 +605,7 @@ TEST_F(WaveFiles, CreateFileWritesAWaveThatLoadsAgain) {
     EXPECT_TRUE(wave.CloseFile());
 
     MMWave reread;
-    reread.SetFileName(name);
+    reread.setFileName(name);
     EXPECT_EQ(reread.SampleLength(), 22'050);
     EXPECT_EQ(reread.BitLength(), 16);
     reread.OpenFile();

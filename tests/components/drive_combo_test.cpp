@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "components/drive_combo.h"
 
@@ -63,6 +64,7 @@ TEST_F(DriveComboTest, AUserSelectionFiresClickThenChangeOnce) {
 }
 
 struct SetDriveCase {
+    const char* name;
     const char* written;
     int selected;
 };
@@ -85,10 +87,14 @@ TEST_P(DriveComboSetDrive, SelectsByMountPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DriveComboSetDrive,
-                         ::testing::Values(SetDriveCase{"/media/stick", 1}, SetDriveCase{"/media/stick/", 1},
-                                           SetDriveCase{"/media//stick", 1}, SetDriveCase{"/", 0},
-                                           SetDriveCase{"/mnt/cd", 2}, SetDriveCase{"/media/none", 3},
-                                           SetDriveCase{"", 3}));
+                         ::testing::Values(SetDriveCase{"MountPoint", "/media/stick", 1},
+                                           SetDriveCase{"TrailingSlash", "/media/stick/", 1},
+                                           SetDriveCase{"DoubleSlash", "/media//stick", 1},
+                                           SetDriveCase{"Root", "/", 0},
+                                           SetDriveCase{"SecondMount", "/mnt/cd", 2},
+                                           SetDriveCase{"UnknownMount", "/media/none", 3},
+                                           SetDriveCase{"Empty", "", 3}),
+                         named_cases::CaseName());
 
 TEST_F(DriveComboTest, ItemHeightFitsTheIconAndGrowsWithTheFont) {
     const auto combo = makeCombo();

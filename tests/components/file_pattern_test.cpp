@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "components/file_pattern.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"**.wav", "x.wav", true}, PatternCase{"[ab].wav", "a.wav", false},
                       PatternCase{"[ab].wav", "[ab].wav", true}, PatternCase{"Ä*", "ärger.wav", true},
                       PatternCase{"*.wav", "Ärger.WAV", true}, PatternCase{"?rger.wav", "Ärger.wav", true},
-                      PatternCase{"*S.WAV", "takes.wav", true}));
+                      PatternCase{"*S.WAV", "takes.wav", true}),
+    named_cases::PrintedName());
 
 TEST(Patterns, LongAsciiNamesMatch) {
     const std::string name = std::string(300, 'x') + ".WAV";

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace cantrevo {
 namespace {
@@ -69,14 +70,25 @@ TEST_F(LongListTest, AWideItemGetsAPopupWithItsFullTextOverIt) {
     EXPECT_EQ(shown->text(), longText);
     EXPECT_EQ(shown->cursorPosition(), 0);
     EXPECT_TRUE(shown->isReadOnly());
-    EXPECT_EQ(shown->parentWidget(), &form_);
     EXPECT_EQ(shown->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(shown->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xEA));
     EXPECT_EQ(shown->palette().color(QPalette::Text), QColor(Qt::black));
+    // A tool-tip window of its own covering exactly its row, so that the form's edge cuts nothing.
+    EXPECT_TRUE(shown->isWindow());
+    EXPECT_EQ(shown->windowType(), Qt::ToolTip);
     const QFontMetrics metrics(list_->font());
-    const QPoint itemTopLeft = list_->visualRect(list_->model()->index(1, 0)).topLeft();
-    EXPECT_EQ(shown->pos(), list_->viewport()->mapTo(&form_, itemTopLeft) + QPoint(1, 0));
-    EXPECT_EQ(shown->size(), QSize(metrics.horizontalAdvance(longText) + 8, metrics.height() + 4));
+    const QRect row = list_->visualRect(list_->model()->index(1, 0));
+    EXPECT_EQ(shown->geometry(), QRect(list_->viewport()->mapToGlobal(row.topLeft()) + QPoint(1, 0),
+                                       QSize(metrics.horizontalAdvance(longText) + 8, row.height())));
+}
+
+TEST_F(LongListTest, APopupThatWouldLeaveTheScreenIsMovedOntoIt) {
+    const QRect screen = list_->screen()->availableGeometry();
+    form_.move(screen.right() - 200, screen.top());
+    moveOverItem(1);
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->geometry().right(), screen.right());
+    EXPECT_EQ(popup()->width(), QFontMetrics(list_->font()).horizontalAdvance(longText) + 8);
 }
 
 TEST_F(LongListTest, OnlyTextWiderThanTheListGetsAPopup) {

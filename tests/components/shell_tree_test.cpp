@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
@@ -166,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellTreeFallback,
                                            FallbackCase{"home/x/y/take.wav", "home/x/y"},
                                            FallbackCase{"home/Desktop/Projects", "home/Desktop/Projects"},
                                            FallbackCase{"disk/samples", "disk/samples"},
-                                           FallbackCase{"", "/"},
-                                           FallbackCase{"/no-such-top-folder/x", "/"}));
+                                           FallbackCase{"", "/"}, FallbackCase{"/no-such-top-folder/x", "/"}),
+                         named_cases::PrintedName());
 
 TEST_F(ShellTreeTest, AFolderRemovedSinceFallsBackToItsExistingParent) {
     ShellTree& tree = makeTree();

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +29,46 @@ void writeAllTo(int fd, const std::string& text) {
             return;
         done += static_cast<std::size_t>(written);
     }
+}
+
+constexpr int cannotPrepare = 77;
+
+// Runs check in a forked child after prepare, and returns what check reported; nothing when
+// prepare failed.
+std::optional<std::string> runInChild(const std::function<bool()>& prepare,
+                                      const std::function<std::string()>& check) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "cannot make a pipe";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "cannot fork";
+    if (child == 0) {
+        ::close(channel[0]);
+        if (!prepare())
+            ::_exit(cannotPrepare);
+        writeAllTo(channel[1], check());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        result.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return "the check in a child process ended abnormally";
+    if (WEXITSTATUS(status) == cannotPrepare)
+        return std::nullopt;
+    return result;
 }
 
 } // namespace
@@ -61,39 +103,22 @@ void setPermissions(const QString& path, unsigned mode) {
 std::string runWithoutPrivileges(const std::function<std::string()>& check) {
     if (::geteuid() != 0)
         return check();
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "cannot make a pipe";
-    const pid_t child = ::fork();
-    if (child < 0)
-        return "cannot fork";
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string result;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0)
-            result = "cannot become an unprivileged user";
-        else
-            result = check();
-        writeAllTo(channel[1], result);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[512];
-    for (;;) {
-        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status))
-        return "the unprivileged check ended abnormally";
-    return result;
+    const auto becomeNobody = [] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(nobodyId) == 0 && ::setuid(nobodyId) == 0;
+    };
+    return runInChild(becomeNobody, check).value_or("cannot become an unprivileged user");
+}
+
+std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeKiB,
+                                                const std::function<std::string()>& check) {
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    const QByteArray options = "size=" + QByteArray::number(sizeKiB) + 'k';
+    const auto mountSmall = [&] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) == 0;
+    };
+    return runInChild(mountSmall, check);
 }
 
 } // namespace cantrevo::test

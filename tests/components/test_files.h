@@ -3,6 +3,7 @@
 // the kernel skips for root.
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -32,5 +33,11 @@ void setPermissions(const QString& path, unsigned mode);
 // passes every permission check) and returns its result: empty when it held, else what failed.
 // Files the check uses must be reachable for user "nobody" (see setPermissions).
 std::string runWithoutPrivileges(const std::function<std::string()>& check);
+
+// Runs check in a child process that sees a fresh file system of sizeKiB mounted on folder, in a
+// mount namespace of its own, so that nobody else sees it and it goes with the child. Returns
+// what check returned (empty when it held), or nothing when this machine allows no such mount.
+std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeKiB,
+                                                const std::function<std::string()>& check);
 
 } // namespace cantrevo::test

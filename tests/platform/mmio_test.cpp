@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "platform/files/mmio.h"
 
 #include <cerrno>
@@ -141,7 +142,8 @@ TEST_P(BufferedReading, GivesTheFileBytesForEveryBufferAndRequestSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RequestSizes, BufferedReading,
-                         ::testing::Values(1, 7, 1024, 1025, 1026, 1027, 1028, 4096));
+                         ::testing::Values(1, 7, 1024, 1025, 1026, 1027, 1028, 4096),
+                         named_cases::PrintedName());
 
 TEST_F(Mmio, SeeksInsideAndOutsideTheBuffer) {
     const std::string name = path("seek.bin");
@@ -264,6 +266,33 @@ TEST_F(Mmio, FileNamesExistDeleteRenameAndQualify) {
     EXPECT_EQ(mmioQualifyName("/x/y/"), "/x/y/");
     EXPECT_EQ(mmioQualifyName(""), std::nullopt);
 }
+
+using named_cases::PrintTo;
+
+struct QualifyCase {
+    const char* name;
+    const char* fileName;
+};
+
+class QualifiedName : public ::testing::TestWithParam<QualifyCase> {};
+
+TEST_P(QualifiedName, IsTheLexicallyNormalAbsoluteName) {
+    const std::string name = GetParam().fileName;
+    EXPECT_EQ(mmioQualifyName(name), std::filesystem::absolute(name).lexically_normal().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, QualifiedName,
+    ::testing::Values(QualifyCase{"PlainFullPath", "/home/me/take 1.wav"}, QualifyCase{"Root", "/"},
+                      QualifyCase{"TrailingSlash", "/home/me/"}, QualifyCase{"DoubledSlash", "/home//me.wav"},
+                      QualifyCase{"LeadingDoubledSlash", "//home/me.wav"},
+                      QualifyCase{"TrailingDoubledSlash", "/home/me//"},
+                      QualifyCase{"DotPart", "/home/./me.wav"}, QualifyCase{"DotAtTheEnd", "/home/me/."},
+                      QualifyCase{"DotDotPart", "/home/x/../me.wav"},
+                      QualifyCase{"DotDotAboveTheRoot", "/../me.wav"},
+                      QualifyCase{"NamesWithDots", "/home/.me/..x/a..b.wav"},
+                      QualifyCase{"RelativeName", "sub/me.wav"}),
+    named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

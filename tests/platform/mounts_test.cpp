@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "../temp_folders.h"
 #include "platform/shell/mounts.h"
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MountKindOf,
                                            KindCase{"cifs", "//server/share", MountKind::Network},
                                            KindCase{"fuse.sshfs", "user@host:", MountKind::Network},
                                            KindCase{"tmpfs", "tmpfs", MountKind::RamDisk},
-                                           KindCase{"overlay", "overlay", MountKind::Fixed}));
+                                           KindCase{"overlay", "overlay", MountKind::Fixed}),
+                         named_cases::PrintedName());
 
 TEST(LocalMounts, HoldRootAndOnlyFolders) {
     const std::vector<MountInfo> mounts = localMounts();

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "../shell_test_roots.h"
 #include "../temp_folders.h"
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellNamespaceRoute,
                                            RouteCase{"home/Desktop/Projects/beats", 2, "Projects"},
                                            RouteCase{"disk", 2, "Computer"},
                                            RouteCase{"disk/samples", 3, "Computer"},
-                                           RouteCase{"net/share/deep", 4, "Computer"}));
+                                           RouteCase{"net/share/deep", 4, "Computer"}),
+                         named_cases::PrintedName());
 
 TEST_F(ShellNamespaceTest, PathsOutsideHomeGoThroughTheRootMount) {
     const ShellNamespace shell(roots());

@@ -1,5 +1,6 @@
 // The connector on its own: a source component feeds it buffers as the wave output reports them, and
 // recording displays note what they are given and when.
+#include "../platform/codec_fixture.h"
 #include "audio/pcm_sup.h"
 #include "playback/connector.h"
 #include "playback/wave_out.h"
@@ -417,6 +418,29 @@ TEST_F(ConnectorTest, ACompressedSourceIsShownThroughAChainThatStoppingFrees) {
     EXPECT_FALSE(connector.pauseTimerRunning());
     pumpFor(10);
     EXPECT_FALSE(MMConnector::refreshLoopRunning());
+}
+
+// What the chain held of the buffers before a reset (a frame begun, the decoder's state) does not
+// lead those after it: the data heard again from its start is shown as it was the first time.
+TEST_F(ConnectorTest, AfterAResetACompressedSourceIsShownAsDecodedAfresh) {
+    connector.setRealTime(false);
+    connector.setSynchronize(false);
+    // One MPEG frame of 1152 stereo frames a show.
+    left.chunkBytes = right.chunkBytes = 1152 * 4;
+    const testing::EncodedAudio clip =
+        testing::encodeWithLibavcodec({"libmp3lame", WAVE_FORMAT_MPEGLAYER3, 2, 44100, 0, 128000}, 8820);
+    start(*clip.format.get());
+    ASSERT_NE(connector.conversionChain(), nullptr);
+    // One frame of about 418 bytes and the start of the next.
+    Buffer begun(std::vector<uint8_t>(clip.data.begin(), clip.data.begin() + 600));
+    report(begun, nullptr);
+    ASSERT_EQ(left.shows.size(), 1u);
+
+    connector.Resetting();
+    Buffer again(std::vector<uint8_t>(clip.data.begin(), clip.data.begin() + 2048));
+    report(again, nullptr);
+    ASSERT_EQ(left.shows.size(), 2u);
+    EXPECT_EQ(left.shows[1].bytes, left.shows[0].bytes);
 }
 
 TEST_F(ConnectorTest, ACompressedSourceWithoutAutoConvertDoesNotRun) {

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "playback/dsp_obj.h"
 #include "playback_test_support.h"
 
@@ -298,7 +299,8 @@ TEST_P(BufferAlignment, OpenedKeepsWholeBlocksAndAtLeastOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, BufferAlignment,
                          ::testing::Values(AlignCase{2048, 0, 2048}, AlignCase{2048, 4, 2048},
                                            AlignCase{2048, 3, 2046}, AlignCase{2048, 6, 2046},
-                                           AlignCase{4, 6, 6}, AlignCase{2049, 1, 2049}));
+                                           AlignCase{4, 6, 6}, AlignCase{2049, 1, 2049}),
+                         named_cases::PrintedName());
 
 TEST(ChainState, SecondOpenedChangesNothing) {
     Probe component("C");

@@ -1,6 +1,7 @@
 // The file player: loading, formats down the chain, filling buffers from the wave with and without
 // looping, silence, positions at start, closing, and playing through the wave output on the null
 // and file devices. Every WAVE file is written by the test.
+#include "../named_cases.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "playback_test_support.h"
@@ -136,7 +137,8 @@ TEST_P(WaveFileSilence, LoadingSetsTheSilenceAndFillsWithItUntilStarted) {
     EXPECT_EQ(buffer.bytes(), std::vector<uint8_t>(written.begin(), written.begin() + 300));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, WaveFileSilence, ::testing::Values(SilenceCase{8, 128}, SilenceCase{16, 0}));
+INSTANTIATE_TEST_SUITE_P(Bits, WaveFileSilence, ::testing::Values(SilenceCase{8, 128}, SilenceCase{16, 0}),
+                         named_cases::PrintedName());
 
 TEST_F(WaveFileTest, LoadingHandsPrivateCopiesOfTheFormatDownTheChain) {
     MMWaveFile player;
@@ -176,7 +178,7 @@ TEST_F(WaveFileTest, AMissingFileThatNeedNotExistKeepsTheChainFormat) {
     FormatProbe consumer;
     player.setOutput(&consumer);
     player.LoadFromFile(writeFile("a.wav", pcmFormat(8000, 1, 8), 400));
-    player.Wave().SetFileMustExist(false);
+    player.Wave().setFileMustExist(false);
     player.LoadFromFile(folder.filePath("missing.wav").toStdString());
     ASSERT_NE(consumer.PWaveFormat(), nullptr);
     EXPECT_EQ(consumer.PWaveFormat()->nSamplesPerSec, 8000u);
@@ -274,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WaveFileTest, EveryStartReadsFromWhereTheWaveWasOpened) {
     MMWaveFile player;
     player.LoadFromFile(writeFile("a.wav", pcmFormat(8000, 1, 8), 1000));
-    player.Wave().SetPosition(100);
+    player.Wave().setPosition(100);
     player.Opened();
     player.Started();
     TestBuffer buffer(200);
@@ -382,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaveFileToFileDevice,
                                            PlayCase{22050, 1, 16, 4002, 1027, 0},
                                            PlayCase{11025, 1, 8, 1102, 256, 2},
                                            PlayCase{44100, 2, 16, 8820, 6144, 1},
-                                           PlayCase{8000, 2, 8, 1602, 301, 1}));
+                                           PlayCase{8000, 2, 8, 1602, 301, 1}),
+                         named_cases::PrintedName());
 
 TEST_F(WaveFilePlayback, StopAndStartAgainPlaysFromTheBeginning) {
     build();
@@ -459,7 +462,7 @@ TEST_F(WaveFilePlayback, WithAnInputThePlayerRecordsWhatFlowsThrough) {
     source.data = patternBytes(3000, 9);
     source.SetPWaveFormat(&format);
     const std::string recording = folder.filePath("recorded.wav").toStdString();
-    player.Wave().SetFileMustExist(false);
+    player.Wave().setFileMustExist(false);
     player.LoadFromFile(recording);
     player.setInput(&source);
     build();

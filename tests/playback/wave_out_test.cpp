@@ -1,19 +1,24 @@
 // The wave output on the real device path: the null device and the file device, both playing in
 // real time, fed by a small source component that loops the way the output's header asks.
+#include "../named_cases.h"
 #include "playback/wave_out.h"
 #include "playback_test_support.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace cantrevo::test {
 namespace {
@@ -128,6 +133,16 @@ protected:
         };
     }
 
+    // The event of the first reported buffer runs ask; the later ones do nothing.
+    void askAtFirstReady(std::function<void()> ask) {
+        out->OnBufferReady = [ask = std::move(ask), asked = false](MMDSPComponent&, WaveHdr*) mutable {
+            if (asked)
+                return;
+            asked = true;
+            ask();
+        };
+    }
+
     int count(const std::string& entry) const {
         return static_cast<int>(std::count(log.begin(), log.end(), entry));
     }
@@ -157,6 +172,21 @@ TEST_F(WaveOutTest, PlaysEveryBufferOnceInOrderThenStopsAndCloses) {
     EXPECT_EQ(bytesAtStop, 10000);
     EXPECT_EQ(out->State(), wosClosed);
     EXPECT_FALSE(out->IsOpen());
+}
+
+// A converter behind the device gives out what it holds with that buffer, and not at a wrap.
+TEST_F(WaveOutTest, OnlyTheBufferThatEndsTheDataIsMarkedAsItsEnd) {
+    build(pcmFormat(8000, 1, 8), 1000, 256);
+    out->setLooping(true);
+    out->setLoopCount(1);
+    std::vector<bool> endsOfData;
+    out->OnBufferFilled = [&endsOfData](MMDSPComponent&, WaveHdr* header) {
+        endsOfData.push_back((header->dwFlags & WHDR_ENDOFDATA) != 0);
+    };
+    out->Start();
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    // 1000 bytes in buffers of 256, twice: each pass in four buffers, the last cut short.
+    EXPECT_EQ(endsOfData, (std::vector<bool>{false, false, false, false, false, false, false, true}));
 }
 
 TEST_F(WaveOutTest, EndOfDataStopsAndLeavesTheDeviceOpenUntilClosed) {
@@ -226,14 +256,10 @@ TEST_F(WaveOutTest, StopFromABufferEventIsDeferredUntilTheEventReturns) {
 
 TEST_F(WaveOutTest, CloseFromABufferEventStopsThenClosesOnceAfterTheEvent) {
     build(pcmFormat(8000, 1, 8), 4000, 400);
-    bool asked = false;
-    out->OnBufferReady = [&](MMDSPComponent&, WaveHdr*) {
-        if (asked)
-            return;
-        asked = true;
+    askAtFirstReady([this] {
         out->Close();
         log.push_back("Close returned");
-    };
+    });
     out->Start();
     ASSERT_TRUE(pumpUntil([&] { return closes > 0; }));
     pumpFor(30);
@@ -242,6 +268,31 @@ TEST_F(WaveOutTest, CloseFromABufferEventStopsThenClosesOnceAfterTheEvent) {
     EXPECT_EQ(std::vector<std::string>(returned, log.end()),
               (Log{"Close returned", "source Stopped", "OnStop", "source Closed", "OnClose"}));
     EXPECT_EQ(out->State(), wosClosed);
+}
+
+// A second Close arrives before the output carries out the one it deferred; the close handler starts
+// the next file, as the auditioning window does.
+TEST_F(WaveOutTest, ACloseBeforeTheDeferredCloseIsCarriedOutClosesOnceAndSparesTheNextFile) {
+    build(pcmFormat(8000, 1, 8), 1200, 400);
+    askAtFirstReady([this] {
+        out->Close();
+        QTimer::singleShot(0, out.get(), [this] { out->Close(); });
+    });
+    out->OnClose = [this](MMWaveOut& sender) {
+        log.push_back("OnClose");
+        if (++closes == 1)
+            sender.Start();
+    };
+    out->Start();
+    ASSERT_TRUE(pumpUntil([&] { return stops == 2; }));
+    pumpFor(30);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(count("source Closed"), 1);
+    EXPECT_EQ(count("OnStart"), 2);
+    EXPECT_EQ(count("OnError"), 0);
+    // The next file played to its end.
+    EXPECT_EQ(bytesAtStop, 1200);
+    EXPECT_EQ(out->State(), wosOpen);
 }
 
 TEST_F(WaveOutTest, CloseFromOnStopDuringCloseDoesNothing) {
@@ -255,6 +306,206 @@ TEST_F(WaveOutTest, CloseFromOnStopDuringCloseDoesNothing) {
     EXPECT_EQ(out->State(), wosClosed);
     pumpFor(30);
     EXPECT_EQ(closes, 1);
+}
+
+// What a handler asks of the output while the output fills its ring.
+enum class Ask { Stop, Close, StopThenClose };
+enum class Fill { PlainStart, StartAfterPause, Reset };
+
+struct AskWhileFillingCase {
+    Ask ask;
+    // The buffer of the fill whose OnBufferFilled asks, counted from 1.
+    int atBuffer;
+    Fill fill;
+    std::string name;
+};
+
+void PrintTo(const AskWhileFillingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<AskWhileFillingCase> askWhileFillingCases() {
+    const std::pair<Ask, const char*> asks[] = {
+        {Ask::Stop, "Stop"}, {Ask::Close, "Close"}, {Ask::StopThenClose, "StopThenClose"}};
+    const std::pair<int, const char*> buffers[] = {{1, "AtTheFirstBuffer"}, {2, "AtTheSecondBuffer"}};
+    const std::pair<Fill, const char*> fills[] = {{Fill::PlainStart, "OfAPlainStart"},
+                                                  {Fill::StartAfterPause, "OfAStartAfterPause"},
+                                                  {Fill::Reset, "OfAReset"}};
+    std::vector<AskWhileFillingCase> cases;
+    for (const auto& [ask, askName] : asks)
+        for (const auto& [buffer, bufferName] : buffers)
+            for (const auto& [fill, fillName] : fills)
+                cases.push_back({ask, buffer, fill, std::string(askName) + bufferName + fillName});
+    return cases;
+}
+
+class WaveOutAskedWhileFilling : public WaveOutTest,
+                                 public ::testing::WithParamInterface<AskWhileFillingCase> {};
+
+TEST_P(WaveOutAskedWhileFilling, RunsOnceTheHandlerHasReturnedWithOneStopAndNoError) {
+    const AskWhileFillingCase& row = GetParam();
+    const bool closing = row.ask != Ask::Stop;
+    // A second of sound in 50 ms buffers, four at a time, so that a reset has more to load.
+    build(pcmFormat(8000, 1, 8), 8000, 400);
+    out->setNumBuffers(4);
+    bool armed = row.fill != Fill::Reset;
+    int filled = 0;
+    int loadsAtAsk = -1;
+    out->OnBufferFilled = [&](MMDSPComponent&, WaveHdr*) {
+        if (!armed || ++filled != row.atBuffer)
+            return;
+        log.push_back("asked");
+        loadsAtAsk = source->loads;
+        if (row.ask != Ask::Close)
+            out->Stop();
+        if (row.ask != Ask::Stop)
+            out->Close();
+        log.push_back("returned");
+    };
+    if (row.fill == Fill::StartAfterPause)
+        out->Pause();
+    EXPECT_NO_THROW(out->Start());
+    if (row.fill == Fill::Reset) {
+        ASSERT_TRUE(pumpUntil([&] { return !readyHeaders.empty(); }));
+        armed = true;
+        EXPECT_NO_THROW(out->Reset());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return closing ? closes > 0 : stops > 0; }));
+    pumpFor(60);
+    Log expected{"asked", "returned"};
+    if (row.fill != Fill::Reset)
+        expected.push_back("OnStart");
+    expected.insert(expected.end(), {"source Stopped", "OnStop"});
+    if (closing)
+        expected.insert(expected.end(), {"source Closed", "OnClose"});
+    const auto asked = std::find(log.begin(), log.end(), "asked");
+    ASSERT_NE(asked, log.end());
+    EXPECT_EQ(Log(asked, log.end()), expected);
+    EXPECT_EQ(count("OnError"), 0);
+    // Nothing was loaded or played after the ask.
+    EXPECT_EQ(source->loads, loadsAtAsk);
+    EXPECT_EQ(out->State(), closing ? wosClosed : wosOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaveOutAskedWhileFilling, ::testing::ValuesIn(askWhileFillingCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(WaveOutTest, ACloseAskedFromOnStartRunsOnceStartHasReturned) {
+    build(pcmFormat(8000, 1, 8), 4000, 400);
+    out->OnStart = [this](MMWaveOut& sender) {
+        log.push_back("OnStart");
+        sender.Close();
+        log.push_back("Close returned");
+    };
+    out->Start();
+    log.push_back("Start returned");
+    ASSERT_TRUE(pumpUntil([&] { return closes > 0; }));
+    pumpFor(60);
+    const auto started = std::find(log.begin(), log.end(), "OnStart");
+    ASSERT_NE(started, log.end());
+    EXPECT_EQ(Log(started, log.end()), (Log{"OnStart", "Close returned", "Start returned", "source Stopped",
+                                            "OnStop", "source Closed", "OnClose"}));
+    EXPECT_EQ(out->State(), wosClosed);
+}
+
+TEST_F(WaveOutTest, BuffersThatFinishWhileOnStartRunsTheEventLoopAreRefilledAfterIt) {
+    build(pcmFormat(8000, 1, 8), 1000, 200);
+    out->setNumBuffers(2);
+    out->setTimeFormat(tfSample);
+    out->OnStart = [this](MMWaveOut& sender) {
+        log.push_back("OnStart");
+        // Until the device has played both queued buffers and run dry.
+        pumpUntil([&] { return sender.Position() >= 400; });
+        pumpFor(20);
+    };
+    out->Start();
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    EXPECT_EQ(bytesAtStop, 1000);
+    const auto started = std::find(log.begin(), log.end(), "OnStart");
+    ASSERT_NE(started, log.end());
+    EXPECT_EQ(Log(started, log.end()), (Log{"OnStart", "Ready 0 200", "Ready 200 200", "Ready 400 200",
+                                            "Ready 600 200", "Ready 800 200", "source Stopped", "OnStop"}));
+}
+
+struct QueuedCall {
+    const char* name;
+    std::function<void(MMWaveOut&)> call;
+};
+
+void PrintTo(const QueuedCall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WaveOutCallQueuedFromOnStop : public WaveOutTest, public ::testing::WithParamInterface<QueuedCall> {};
+
+// The auditioning window's stop handler closes the output; a command queued just before runs while
+// the close waits for the device.
+TEST_P(WaveOutCallQueuedFromOnStop, IsIgnoredWhileTheCloseThatFollowsWaits) {
+    build(pcmFormat(8000, 1, 8), 1200, 400);
+    out->OnStop = [this](MMWaveOut& sender) {
+        log.push_back("OnStop");
+        ++stops;
+        QTimer::singleShot(0, &sender, [this, &sender] {
+            log.push_back("queued call");
+            try {
+                GetParam().call(sender);
+            } catch (const EMMWaveOutError& error) {
+                log.push_back(std::string("raised ") + error.what());
+            }
+            log.push_back("queued call returned");
+        });
+        sender.Close();
+    };
+    out->Start();
+    ASSERT_TRUE(pumpUntil([&] { return closes > 0; }));
+    pumpFor(60);
+    const auto stopped = std::find(log.begin(), log.end(), "OnStop");
+    ASSERT_NE(stopped, log.end());
+    EXPECT_EQ(Log(stopped, log.end()),
+              (Log{"OnStop", "queued call", "queued call returned", "source Closed", "OnClose"}));
+    EXPECT_EQ(out->State(), wosClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, WaveOutCallQueuedFromOnStop,
+                         ::testing::Values(QueuedCall{"Start", [](MMWaveOut& o) { o.Start(); }},
+                                           QueuedCall{"Pause", [](MMWaveOut& o) { o.Pause(); }},
+                                           QueuedCall{"Restart", [](MMWaveOut& o) { o.Restart(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The auditioning window's move to the next file: the stop handler closes the output, and the close
+// handler loads the next file into the source and starts again.
+TEST_F(WaveOutTest, CloseFromOnStopThenStartFromOnClosePlaysTheNextFileWhole) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string firstPath = folder.filePath("first.wav").toStdString();
+    const std::string secondPath = folder.filePath("second.wav").toStdString();
+    chooseSoundDevice("file:" + firstPath);
+    build(pcmFormat(8000, 1, 8), 1200, 400);
+    closeAtStop();
+    const std::vector<uint8_t> firstData = source->data;
+    const std::vector<uint8_t> secondData = patternBytes(1500, 99);
+    out->OnClose = [&](MMWaveOut& sender) {
+        log.push_back("OnClose");
+        if (++closes > 1)
+            return;
+        chooseSoundDevice("file:" + secondPath);
+        source->data = secondData;
+        const WaveFormatEx next = pcmFormat(11025, 2, 16);
+        source->SetPWaveFormat(&next);
+        sender.Start();
+    };
+    out->Start();
+    ASSERT_TRUE(pumpUntil([&] { return closes == 2; }));
+    pumpFor(30);
+    Log events;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(events),
+                 [](const std::string& entry) { return entry.starts_with("On"); });
+    EXPECT_EQ(events,
+              (Log{"OnOpen", "OnStart", "OnStop", "OnClose", "OnOpen", "OnStart", "OnStop", "OnClose"}));
+    EXPECT_EQ(bytesAtStop, 1500);
+    EXPECT_EQ(dataOfWrittenWave(firstPath), firstData);
+    EXPECT_EQ(dataOfWrittenWave(secondPath), secondData);
+    EXPECT_EQ(out->State(), wosClosed);
 }
 
 TEST_F(WaveOutTest, StopInTheMiddleHandsEveryBufferBackUnreported) {
@@ -692,7 +943,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WaveOutFileDevice,
     ::testing::Values(PlayCase{22050, 2, 16, 4400, 1001, 0}, PlayCase{22050, 2, 16, 4400, 1024, 0},
                       PlayCase{22050, 1, 16, 3002, 1027, 0}, PlayCase{11025, 1, 8, 1103, 256, 0},
-                      PlayCase{11025, 1, 8, 1103, 257, 2}, PlayCase{22050, 2, 16, 2000, 1000, 1}));
+                      PlayCase{11025, 1, 8, 1103, 257, 2}, PlayCase{22050, 2, 16, 2000, 1000, 1}),
+    named_cases::PrintedName());
 
 TEST_F(WaveOutTest, APartialLastBlockPlaysAsABlockOfSilence) {
     QTemporaryDir folder;

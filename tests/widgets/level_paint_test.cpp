@@ -1,24 +1,21 @@
 // How a level meter lays out and paints its spots: one width for every spot at any pixel ratio, and
 // a repaint only of what a run of shows changed, once the run is done.
 #include "level_test_support.h"
+#include "paint_probe.h"
 #include "widgets/level.h"
 
-#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPaintEvent>
 
 namespace cantrevo {
 namespace {
 
 using test::middleLine;
-using test::renderAt;
 using test::stereoFrames;
 
 void showSample(MMLevel& meter, int sample) {
@@ -126,28 +123,21 @@ protected:
         meter.setSensitivy(-27);
         meter.setDecayMode(dmNone);
         meter.setNumPeaks(0);
-        meter.show();
-        // The first paint shows the meter; waited for, not slept for.
-        QElapsedTimer waited;
-        waited.start();
-        while (meter.painted.empty() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents();
     }
 
-    // Handles every event the meter has queued, repaints included.
+    // Delivers every event the meter has queued, repaints included, and tells what they painted.
     std::vector<QRect> paintsNow() {
         meter.painted.clear();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
         return meter.painted;
     }
 
     PaintRecordingLevel meter;
+    PaintCounter counter{meter};
 };
 
 TEST_F(LevelRepaintTest, ShowsRepaintOnceTheyAreDoneAndOnlyWhatMoved) {
-    ASSERT_FALSE(meter.painted.empty());
-    paintsNow();
+    ASSERT_TRUE(showPainted(meter, counter));
 
     for (int i = 0; i < 5; ++i)
         showSample(meter, test::magnitudeFor(0.5, 27));
@@ -176,6 +166,7 @@ TEST_F(LevelRepaintTest, ShowsRepaintOnceTheyAreDoneAndOnlyWhatMoved) {
 }
 
 TEST_F(LevelRepaintTest, AHiddenMeterAsksForNoRepaint) {
+    ASSERT_TRUE(showPainted(meter, counter));
     showSample(meter, 32767);
     meter.hide();
     meter.showsDone();

@@ -1,4 +1,5 @@
 #include "level_test_support.h"
+#include "paint_probe.h"
 #include "widgets/level.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ using test::bytes16;
 using test::magnitudeFor;
 using test::middleLine;
 using test::pcmFormat;
-using test::renderAt;
 using test::stereoFrames;
 
 class LevelTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the level meter tests: sample data, formats, and the meter rendered into an image and
-// read back along its middle.
+// Helpers of the level meter tests: sample data, formats, and a rendered meter read back along its
+// middle.
 
 #include "audio/pcm_sup.h"
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QImage>
-#include <QWidget>
 
 namespace cantrevo::test {
 
@@ -42,16 +41,6 @@ inline WaveFormatEx pcmFormat(uint16_t bits, uint16_t channels, uint32_t rate) {
 // The sample magnitude that lights the share 'share' of a bar of rangeDb dB.
 inline int magnitudeFor(double share, int rangeDb) {
     return static_cast<int>(std::lround(32767 * std::pow(10.0, (share - 1) * rangeDb / 20.0)));
-}
-
-inline QImage renderAt(QWidget& widget, double dpr) {
-    QImage image(QSize(static_cast<int>(std::lround(widget.width() * dpr)),
-                       static_cast<int>(std::lround(widget.height() * dpr))),
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::white);
-    widget.render(&image);
-    return image;
 }
 
 // The pixels along the middle of a meter, from its low end.

@@ -1,0 +1,911 @@
+#include "app/main_window.h"
+
+#include "app/application.h"
+#include "app/hint_switches.h"
+#include "app/sound_programs.h"
+#include "app/wave_details.h"
+#include "app/window_storage.h"
+#include "audio/utils.h"
+#include "components/file_helpers.h"
+#include "components/help_window.h"
+#include "components/settings_keys.h"
+#include "components/sysdir.h"
+#include "platform/sound/sound_device.h"
+#include "playback/connector.h"
+#include "playback/wave_file.h"
+#include "playback/wave_out.h"
+#include "ui_main_window.h"
+#include "widgets/clip_light.h"
+#include "widgets/elapsed_time_field.h"
+#include "widgets/info_panel.h"
+#include "widgets/progress_gauge.h"
+#include "widgets/toolbar_icons.h"
+
+#include <array>
+#include <functional>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace cantrevo {
+
+namespace {
+
+// The toolbars' buttons by the actions they show, with their names where they differ from the
+// action's and their glyphs.
+struct ToolbarButton {
+    const char* action;
+    const char* button;
+    ToolbarGlyph glyph;
+};
+
+constexpr std::array toolbarButtons{
+    ToolbarButton{"Exit1", "tbbexit", ToolbarGlyph::Exit},
+    ToolbarButton{"Preferences1", "tbbpref", ToolbarGlyph::Preferences},
+    ToolbarButton{"Search1", "tbbSearch", ToolbarGlyph::Search},
+    ToolbarButton{"tbbMixer", nullptr, ToolbarGlyph::Mixer},
+    ToolbarButton{"AudioProperties1", "tbAudioProps", ToolbarGlyph::AudioProperties},
+    ToolbarButton{"tbPrint", nullptr, ToolbarGlyph::Print},
+    ToolbarButton{"tbLoop", nullptr, ToolbarGlyph::Loop},
+    ToolbarButton{"tbStop", nullptr, ToolbarGlyph::Stop},
+    ToolbarButton{"tbSkip", nullptr, ToolbarGlyph::Skip},
+    ToolbarButton{"tbPause", nullptr, ToolbarGlyph::Pause},
+    ToolbarButton{"tbPlay", nullptr, ToolbarGlyph::Play},
+    ToolbarButton{"LoadAuditionList1", "tbaOpenAL", ToolbarGlyph::OpenList},
+    ToolbarButton{"SaveAuditionList1", "tbasaveAL", ToolbarGlyph::SaveList},
+    ToolbarButton{"DeleteEntry2", "tbaDeleteEntry", ToolbarGlyph::DeleteEntry},
+    ToolbarButton{"ClearAuditionList1", "tbaClearAll", ToolbarGlyph::ClearList},
+    ToolbarButton{"alBPM", "tbaBPM", ToolbarGlyph::Bpm},
+    ToolbarButton{"tbSwoplists", nullptr, ToolbarGlyph::SwapLists},
+    ToolbarButton{"OpenPassedList1", "tbpOpenPL", ToolbarGlyph::OpenList},
+    ToolbarButton{"SavePassedList1", "tbpSavePL", ToolbarGlyph::SaveList},
+    ToolbarButton{"tbbCopy", nullptr, ToolbarGlyph::CopyFiles},
+    ToolbarButton{"tbpDeleteEntry", nullptr, ToolbarGlyph::DeleteEntry},
+    ToolbarButton{"tbpClearPassedList", nullptr, ToolbarGlyph::ClearList},
+    ToolbarButton{"PLBPM", "tbpbpm", ToolbarGlyph::Bpm},
+};
+
+constexpr int toolbarButtonPx = 32;
+constexpr int clearStatusMs = 4000;
+const char* const helpContextProperty = "helpContext";
+const char* const pausedText = "Paused";
+const char* const errorReadingFileText = " Error Reading File: \r\n\r\n";
+const char* const fileNotFoundText = "File Not Found";
+
+const QColor playingHeaderColour(0, 128, 0);
+
+// The window's font: Arial (or the face the system puts in its place) 11 pixels high.
+QFont windowFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// The widget and each widget it lies in, across the windows of menus and floating toolbars.
+bool liesIn(const QObject* object, const QWidget* window) {
+    if (!object->isWidgetType())
+        return false;
+    for (auto* widget = static_cast<const QWidget*>(object); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (widget == window)
+            return true;
+    }
+    return false;
+}
+
+struct MenuShortcut {
+    QAction* action = nullptr;
+    // The item and every item it lies under are enabled.
+    bool runnable = false;
+};
+
+MenuShortcut findShortcut(const QWidget& menu, const QKeySequence& keys, bool ancestorsEnabled) {
+    for (QAction* action : menu.actions()) {
+        const bool enabled = ancestorsEnabled && action->isEnabled();
+        if (QMenu* submenu = action->menu()) {
+            if (const MenuShortcut found = findShortcut(*submenu, keys, enabled); found.action != nullptr)
+                return found;
+        } else if (!action->isSeparator() && action->shortcut() == keys) {
+            return {action, enabled};
+        }
+    }
+    return {};
+}
+
+// Shows the window every key pressed in it before the focused control sees it.
+class KeyPreviewFilter : public QObject {
+public:
+    using Handler = std::function<bool(QObject* receiver, QKeyEvent& key)>;
+    KeyPreviewFilter(QWidget* window, Handler handler)
+        : QObject(window), window_(window), handler_(std::move(handler)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && liesIn(watched, window_))
+            return handler_(watched, *static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    Handler handler_;
+};
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::MainWindow>()), recentLists_(settings_) {
+    ui_->setupUi(this);
+    setFont(windowFont());
+    setWindowIcon(applicationIcon());
+    ui_->Image1->setPixmap(quickCopyIcon().pixmap(ui_->Image1->size() - QSize(8, 8)));
+    // The dock areas of the list panes are windows of their own only as far as their toolbars go.
+    ui_->DockAudList->setWindowFlags(Qt::Widget);
+    ui_->DockPassedList->setWindowFlags(Qt::Widget);
+    hints_ = new HintSwitches(this);
+    // A splitter shows red while it is being dragged.
+    ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
+
+    buildChain();
+    setUpMeters();
+    setUpToolbars();
+    setUpStatusBar();
+    connectCommands();
+
+    // The tree builds its root, the desktop, and selects it; its first change comes from here.
+    ui_->explbox1->setRootUsePIDL(true);
+    ui_->explbox1->setRootPIDL(Pidls::PIDL_DESKTOP);
+    ui_->explbox1->setOptions(VisOption::TF_FOLDERS);
+    ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
+    ui_->explbox1->Loaded();
+
+    recentLists_.setMenu(ui_->RecentLists1);
+    recentLists_.load();
+    recentLists_.OnClick = [this](RecentLists&, const QString& name) { onRecentListClicked(name); };
+
+    clearSBTimer_ = new QTimer(this);
+    clearSBTimer_->setObjectName(QStringLiteral("ClearSBTimer"));
+    clearSBTimer_->setSingleShot(true);
+    // A coarse timer may fire a little early; the texts stay their full 4 seconds.
+    clearSBTimer_->setTimerType(Qt::PreciseTimer);
+    clearSBTimer_->setInterval(clearStatusMs);
+    connect(clearSBTimer_, &QTimer::timeout, this, &MainWindow::clearStatusBar);
+
+    new KeyPreviewFilter(this,
+                         [this](QObject* receiver, QKeyEvent& key) { return keyPreview(receiver, key); });
+    ui_->Panel1->installEventFilter(this);
+    formCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+QStringList MainWindow::entries(WindowList list) const {
+    const QListWidget& shown = list == WindowList::Audition ? *ui_->Audlist : *ui_->PassedList;
+    QStringList paths;
+    paths.reserve(shown.count());
+    for (int row = 0; row < shown.count(); ++row)
+        paths.append(shown.item(row)->text());
+    return paths;
+}
+
+int MainWindow::selectedEntry(WindowList list) const {
+    return selectedEntry(static_cast<AuditionList>(list));
+}
+
+void MainWindow::addToAuditionList(const QString&) {}
+
+void MainWindow::addToPassedList(const QString&) {}
+
+QListWidget& MainWindow::audList() const {
+    return *ui_->Audlist;
+}
+
+QListWidget& MainWindow::passedList() const {
+    return *ui_->PassedList;
+}
+
+ShellTree& MainWindow::folderTree() const {
+    return *ui_->explbox1;
+}
+
+QLabel& MainWindow::auditionHeader() const {
+    return *ui_->Panel5;
+}
+
+QLabel& MainWindow::passedHeader() const {
+    return *ui_->Panel6;
+}
+
+MMLevel& MainWindow::levelL() const {
+    return *ui_->levelL;
+}
+
+MMLevel& MainWindow::levelR() const {
+    return *ui_->LevelR;
+}
+
+void MainWindow::buildChain() {
+    player_ = std::make_unique<MMWaveFile>();
+    player_->setObjectName(QStringLiteral("Player"));
+    tempWave_ = std::make_unique<MMWaveFile>();
+    tempWave_->setObjectName(QStringLiteral("tempWave"));
+    waveOut_ = std::make_unique<MMWaveOut>();
+    waveOut_->setObjectName(QStringLiteral("WaveOP"));
+    waveOut_->setDeviceID(MapperId);
+    waveOut_->setTimeFormat(tfMillisecond);
+    connector_ = std::make_unique<MMConnector>();
+    connector_->setObjectName(QStringLiteral("Connector"));
+    MMConnector::setEnterIdle(false);
+
+    player_->setOutput(waveOut_.get());
+    waveOut_->setOutput(connector_.get());
+    connector_->setLevel1(ui_->levelL);
+    connector_->setLevel2(ui_->LevelR);
+
+    engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
+}
+
+void MainWindow::setUpMeters() {
+    for (MMLevel* meter : {ui_->levelL, ui_->LevelR}) {
+        meter->setBar1Color(Qt::green);
+        meter->setBar2Color(Qt::yellow);
+        meter->setInactive1Color(Qt::black);
+        meter->setInactive2Color(Qt::black);
+        meter->setInactive3Color(Qt::black);
+        meter->setSpotSpace(0);
+        meter->setPoint1(75);
+        meter->setSensitivy(-27);
+        meter->setNumPeaks(2);
+        meter->setPeakDelay(27);
+        meter->setPeakSpeed(50);
+        meter->setDecayMode(dmStepUp);
+        meter->setDecay(7);
+    }
+    ui_->levelL->setChannel(chLeft);
+    ui_->LevelR->setChannel(chRight);
+    // A meter reaching full scale lights its clip light; a click on the light puts it out.
+    ui_->levelL->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipl->setActive(true); };
+    ui_->LevelR->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipr->setActive(true); };
+
+    MMLevelScale& scale = *ui_->LevelScale;
+    scale.setSensitivy(-27);
+    scale.scale().setTickCount(7);
+    scale.scale().setEnlargeEvery(5);
+    scale.scale().setSize(7);
+    scale.scale().setOrigin(soInner);
+    scale.scale().setConnect(true);
+    QFont small = scale.font();
+    small.setPixelSize(8);
+    scale.setFont(small);
+}
+
+void MainWindow::setUpToolbars() {
+    for (const ToolbarButton& entry : toolbarButtons) {
+        auto* action = findChild<QAction*>(QLatin1String(entry.action));
+        action->setIcon(toolbarIcon(entry.glyph));
+        // The menus show their items as text alone.
+        action->setIconVisibleInMenu(false);
+        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
+            if (QWidget* button = toolbar->widgetForAction(action))
+                button->setObjectName(QLatin1String(entry.button != nullptr ? entry.button : entry.action));
+        }
+    }
+
+    eTimeDisplay_ = new ElapsedTimeField(ui_->tbTransport);
+    eTimeDisplay_->setObjectName(QStringLiteral("eTimeDisplay"));
+    eTimeDisplay_->setFocusPolicy(Qt::NoFocus);
+    ui_->tbTransport->addWidget(eTimeDisplay_);
+
+    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
+        for (QAction* action : toolbar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+            if (button == nullptr)
+                continue;
+            button->setFixedSize(toolbarButtonPx, toolbarButtonPx);
+            hints_->watch(button);
+        }
+        // A floating toolbar shows its buttons' tooltips; docked, it follows the window again.
+        connect(toolbar, &QToolBar::topLevelChanged, this, [toolbar](bool floating) {
+            HintSwitches::setParentShowHint(toolbar, !floating);
+            HintSwitches::setShowHint(toolbar, floating);
+        });
+        toolbar->installEventFilter(this);
+    }
+    HintSwitches::setShowHint(ui_->tbTransport, false);
+    HintSwitches::setParentShowHint(ui_->tbTransport, false);
+    playButton_ = toolbarButton(QStringLiteral("tbPlay"));
+    playButton_->installEventFilter(this);
+
+    for (QWidget* control : {static_cast<QWidget*>(ui_->Audlist), static_cast<QWidget*>(ui_->PassedList),
+                             static_cast<QWidget*>(ui_->Image1)})
+        hints_->watch(control);
+}
+
+void MainWindow::setUpStatusBar() {
+    constexpr std::array widthsPx{200, 200, 50};
+    for (int panel = 0; panel < 3; ++panel) {
+        auto* label = new QLabel(ui_->StatusBar);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        if (panel < 2) {
+            label->setFixedWidth(widthsPx[panel]);
+            label->setAlignment(Qt::AlignCenter);
+        } else {
+            label->setMinimumWidth(widthsPx[panel]);
+        }
+        // The last panel reaches to the window's edge, so that long hints and messages fit.
+        ui_->StatusBar->addWidget(label, panel == 2 ? 1 : 0);
+        statusPanels_[panel] = label;
+    }
+    ui_->StatusBar->setSizeGripEnabled(true);
+}
+
+void MainWindow::connectCommands() {
+    commandActions_.clear();
+    for (QAction* action : findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty())
+            commandActions_.insert(action->objectName(), action);
+    }
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        if (!menu->objectName().isEmpty())
+            commandActions_.insert(menu->objectName(), menu->menuAction());
+    }
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (button->defaultAction() != nullptr && !commandActions_.contains(button->objectName()))
+            commandActions_.insert(button->objectName(), button->defaultAction());
+    }
+
+    const auto bind = [this](QAction* action, void (MainWindow::*handler)()) {
+        connect(action, &QAction::triggered, this, handler);
+    };
+    bind(ui_->tbPause, &MainWindow::onPauseClicked);
+    bind(ui_->tbSkip, &MainWindow::onSkipClicked);
+    bind(ui_->tbStop, &MainWindow::onStopClicked);
+    bind(ui_->tbLoop, &MainWindow::onLoopClicked);
+    bind(ui_->ResetAllDevices1, &MainWindow::onResetAllDevicesTriggered);
+
+    bind(ui_->LoadAuditionList1, &MainWindow::onLoadAuditionList);
+    bind(ui_->OpenAuditionList1, &MainWindow::onLoadAuditionList);
+    bind(ui_->OpenPassedList1, &MainWindow::onOpenPassedList);
+    bind(ui_->OpenPassedList2, &MainWindow::onOpenPassedList);
+    bind(ui_->SaveAuditionList1, &MainWindow::onSaveAuditionList);
+    bind(ui_->SaveAuditionlist, &MainWindow::onSaveAuditionList);
+    bind(ui_->SavePassedList1, &MainWindow::onSavePassedList);
+    bind(ui_->SavePassedList, &MainWindow::onSavePassedList);
+    bind(ui_->DeleteEntry2, &MainWindow::onDeleteAuditionEntry);
+    bind(ui_->DeleteEntry1, &MainWindow::onDeletePassedEntry);
+    bind(ui_->tbpDeleteEntry, &MainWindow::onDeletePassedEntry);
+    bind(ui_->ClearAuditionList1, &MainWindow::onClearAuditionList);
+    bind(ui_->ClearPassedList1, &MainWindow::onClearPassedList);
+    bind(ui_->tbpClearPassedList, &MainWindow::onClearPassedList);
+    bind(ui_->DeleteSelectedFile1, &MainWindow::onDeleteAuditionFile);
+    bind(ui_->DeleteSelectedFile2, &MainWindow::onDeletePassedFile);
+    bind(ui_->tbSwoplists, &MainWindow::onSwapLists);
+    bind(ui_->CheckFilesExist2, &MainWindow::onCheckAuditionFilesExist);
+    bind(ui_->CheckFilesExist1, &MainWindow::onCheckPassedFilesExist);
+    bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
+    bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
+
+    bind(ui_->Exit1, &MainWindow::onExit);
+    bind(ui_->Mixer1, &MainWindow::onMixer);
+    bind(ui_->tbbMixer, &MainWindow::onMixer);
+    bind(ui_->AudioProperties1, &MainWindow::onAudioProperties);
+    bind(ui_->Contents1, &MainWindow::onHelpContents);
+    bind(ui_->SearchforHelpOn1, &MainWindow::onSearchForHelp);
+    bind(ui_->HowtoUseHelp1, &MainWindow::onHowToUseHelp);
+
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        QListWidget* list = &this->list(shown);
+        QMenu* popup = shown == AuditionList::Audition ? ui_->AudPopUp : ui_->PassedPopUp;
+        connect(list, &QWidget::customContextMenuRequested, popup,
+                [list, popup](const QPoint& at) { popup->popup(list->viewport()->mapToGlobal(at)); });
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, shown] { onListClicked(shown); });
+    }
+}
+
+void MainWindow::formCreate() {
+    if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
+        SettingsKeys::TrueText)
+        showButtonHints();
+    engine_->setNotifyInvalid(
+        settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
+        SettingsKeys::TrueText);
+    // Still being made, so by name: no derived window is there to override it yet.
+    MainWindow::checkButtons();
+}
+
+void MainWindow::formShow() {
+    restoreWindow(settings_, storedWindow());
+    ui_->explbox1->setDirectory(settings_.readString(SettingsKeys::DefaultWaveDir));
+    ui_->explbox1->repaint();
+    getPrefs();
+    if (const std::string deviceNote = soundDeviceStatus(); !deviceNote.empty())
+        showStatus(2, QString::fromStdString(deviceNote));
+    if (splash_) {
+        splash_->hide();
+        splash_.reset();
+    }
+}
+
+void MainWindow::getPrefs() {
+    ignoreRoot_ = settings_.readString(SettingsKeys::IgnoreRoot, SettingsKeys::IgnoreRootDefault) ==
+                  SettingsKeys::IgnoreRootOn;
+    engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
+    autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
+                                           SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+StoredWindow MainWindow::storedWindow() const {
+    auto* self = const_cast<MainWindow*>(this);
+    return {self,
+            ui_->Audlist,
+            ui_->PassedList,
+            {ToolbarHome{ui_->tbSystem, self, SettingsKeys::SystemToolbarDockedTo.data(), "DockTop", nullptr},
+             ToolbarHome{ui_->tbTransport, self, SettingsKeys::TransportToolbarDockedTo.data(), "DockTop",
+                         nullptr},
+             ToolbarHome{ui_->tbAudition, ui_->DockAudList, SettingsKeys::AuditionToolbarDockedTo.data(),
+                         "DockAudList", "DockAudLeft"},
+             ToolbarHome{ui_->tbPassed, ui_->DockPassedList, SettingsKeys::PassedToolbarDockedTo.data(),
+                         "DockPassedList", "DockPassLeft"}},
+            ui_->levelL,
+            ui_->LevelR};
+}
+
+void MainWindow::showButtonHints() {
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
+            continue;
+        HintSwitches::setShowHint(button, true);
+        HintSwitches::setParentShowHint(button, false);
+    }
+}
+
+void MainWindow::hideButtonHints() {
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
+            continue;
+        HintSwitches::setShowHint(button, false);
+        HintSwitches::setParentShowHint(button, true);
+    }
+}
+
+bool MainWindow::showsHint(const QWidget* control) const {
+    return hints_->showsHint(control);
+}
+
+void MainWindow::showPlayingList(std::optional<AuditionList> list) {
+    const QColor face = palette().color(QPalette::Button);
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+        QPalette colours = header->palette();
+        colours.setColor(QPalette::Window, list == shown ? playingHeaderColour : face);
+        header->setPalette(colours);
+        header->repaint();
+    }
+    if (list)
+        this->list(*list).setFocus();
+}
+
+bool MainWindow::playing() const {
+    return engine_->Playing();
+}
+
+QListWidget& MainWindow::list(AuditionList list) const {
+    return list == AuditionList::Audition ? *ui_->Audlist : *ui_->PassedList;
+}
+
+int MainWindow::entryCount(AuditionList list) const {
+    return this->list(list).count();
+}
+
+QString MainWindow::entry(AuditionList list, int index) const {
+    return this->list(list).item(index)->text();
+}
+
+int MainWindow::selectedEntry(AuditionList list) const {
+    const QListWidget& shown = this->list(list);
+    const QList<QListWidgetItem*> selected = shown.selectedItems();
+    return selected.isEmpty() ? -1 : shown.row(selected.first());
+}
+
+void MainWindow::selectEntry(AuditionList list, int index) {
+    QListWidget& shown = this->list(list);
+    // Only the user's moves of the selection count as clicks on the list.
+    const QSignalBlocker quiet(&shown);
+    shown.setCurrentRow(index);
+    if (index < 0)
+        shown.clearSelection();
+}
+
+void MainWindow::showDetails(const WaveDetails& details) {
+    ui_->mmpFormat->setText(details.format);
+    ui_->mmpSampleRate->setText(details.sampleRate);
+    ui_->mmpBits->setText(details.bits);
+    ui_->mmpLenBytes->setText(details.lengthBytes);
+    ui_->mmpLenSamples->setText(details.lengthSamples);
+    ui_->mmpMode->setText(details.mode);
+    ui_->mmpLenTime->setText(details.lengthTime);
+    ui_->mmpFilename->setText(details.fileName);
+}
+
+void MainWindow::showElapsed(const QString& text) {
+    eTimeDisplay_->setText(text);
+}
+
+void MainWindow::showProgress(int percent) {
+    ui_->gProgress->setProgress(percent);
+}
+
+void MainWindow::putOutClipLights() {
+    ui_->ledclipl->setActive(false);
+    ui_->ledclipr->setActive(false);
+}
+
+void MainWindow::showPaused(bool paused) {
+    if (paused) {
+        for (QAction* transport : {ui_->tbPlay, ui_->tbSkip, ui_->tbStop})
+            transport->setEnabled(false);
+    }
+    showStatus(0, paused ? QString::fromLatin1(pausedText) : QString());
+}
+
+void MainWindow::reportUnreadable(const QString& path) {
+    QMessageBox::critical(this, QString::fromLatin1(applicationTitle),
+                          QString::fromLatin1(errorReadingFileText) + path);
+}
+
+void MainWindow::reportFileNotFound() {
+    QMessageBox::critical(this, QString::fromLatin1(applicationTitle), QString::fromLatin1(fileNotFoundText));
+}
+
+void MainWindow::reportError(const QString& text) {
+    showUncaughtError(text);
+}
+
+CommandInputs MainWindow::commandInputs() const {
+    CommandInputs inputs;
+    inputs.playing = engine_->Playing();
+    inputs.activeList = engine_->ActiveList();
+    inputs.auditionCount = ui_->Audlist->count();
+    inputs.passedCount = ui_->PassedList->count();
+    if (inputs.activeList)
+        inputs.playingListIndex = selectedEntry(*inputs.activeList);
+    return inputs;
+}
+
+void MainWindow::checkButtons() {
+    const CommandOutcome outcome = cantrevo::checkButtons(commandInputs());
+    for (const CommandState& state : outcome.states) {
+        if (QAction* action = commandActions_.value(QLatin1String(state.control)))
+            action->setEnabled(state.enabled);
+    }
+    ui_->Panel5->setText(outcome.auditionHeader);
+    ui_->Panel6->setText(outcome.passedHeader);
+    attachPopups(outcome.popupsAttached);
+}
+
+void MainWindow::attachPopups(bool attached) {
+    const Qt::ContextMenuPolicy policy = attached ? Qt::CustomContextMenu : Qt::PreventContextMenu;
+    ui_->Audlist->setContextMenuPolicy(policy);
+    ui_->PassedList->setContextMenuPolicy(policy);
+}
+
+QAction* MainWindow::commandAction(const QString& control) const {
+    return commandActions_.value(control);
+}
+
+QToolButton* MainWindow::toolbarButton(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
+
+QString MainWindow::statusText(int panel) const {
+    return statusPanels_[panel]->text();
+}
+
+void MainWindow::showStatus(int panel, const QString& text) {
+    statusPanels_[panel]->setText(text);
+    statusPanels_[panel]->repaint();
+}
+
+void MainWindow::startStatusClearTimer() {
+    if (!clearSBTimer_->isActive())
+        clearSBTimer_->start();
+}
+
+void MainWindow::clearStatusBar() {
+    clearSBTimer_->stop();
+    for (QLabel* panel : statusPanels_)
+        panel->clear();
+    ui_->StatusBar->repaint();
+}
+
+void MainWindow::displayHint(const QString& hint) {
+    showStatus(2, hint);
+}
+
+void MainWindow::setSplash(std::unique_ptr<QWidget> splash) {
+    splash_ = std::move(splash);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        displayHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        formShow();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveWindow(settings_, storedWindow());
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    filesDropped(paths);
+}
+
+void MainWindow::formResize() {
+    // The side panes take a third of the window's outer width each, the centre pane the rest.
+    const int third = frameGeometry().width() / 3;
+    const int centre = ui_->Panel1->width() - 2 * third - 2 * ui_->Panel1->handleWidth();
+    ui_->Panel1->setSizes({third, centre, third});
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == ui_->Panel1)
+            formResize();
+        break;
+    case QEvent::StatusTip:
+        // A floating toolbar is a window of its own, where status tips stop travelling upwards.
+        if (auto* toolbar = qobject_cast<QToolBar*>(watched); toolbar != nullptr && toolbar->isWindow()) {
+            displayHint(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == playButton_ && playButton_->isEnabled()) {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            onPlayMouseDown(button);
+            // Only the left button presses the button itself; the others go no further.
+            return button != Qt::LeftButton;
+        }
+        break;
+    case QEvent::ContextMenu:
+        // The right button plays the Passed list; it opens no menu.
+        if (watched == playButton_)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        // An open menu has the keys; F1 asks for the help of its item.
+        if (receiver != popup || key.key() != Qt::Key_F1)
+            return false;
+        showHelp(currentHelpContext());
+        return true;
+    }
+    // A key travels up from the focused control; look at it once, where it starts.
+    QWidget* focus = QApplication::focusWidget();
+    if (receiver != focus && !(focus == nullptr && receiver == this))
+        return false;
+    if (key.key() == Qt::Key_F1) {
+        showHelp(currentHelpContext());
+        return true;
+    }
+    if (routeMenuShortcut(key))
+        return true;
+    return formKeyDown(key);
+}
+
+bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
+    const QKeySequence keys(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    QWidget* focus = QApplication::focusWidget();
+    QMenu* popup = nullptr;
+    if (ui_->Audlist->contextMenuPolicy() == Qt::CustomContextMenu) {
+        if (focus == ui_->Audlist)
+            popup = ui_->AudPopUp;
+        else if (focus == ui_->PassedList)
+            popup = ui_->PassedPopUp;
+    }
+    MenuShortcut found;
+    if (popup != nullptr)
+        found = findShortcut(*popup, keys, true);
+    if (found.action == nullptr)
+        found = findShortcut(*ui_->MainMenu1, keys, true);
+    if (found.action == nullptr)
+        return false;
+    if (found.runnable)
+        found.action->trigger();
+    return true;
+}
+
+void MainWindow::onPlayMouseDown(Qt::MouseButton button) {
+    if (button == Qt::LeftButton)
+        engine_->play(AuditionList::Audition);
+    else if (button == Qt::RightButton)
+        engine_->play(AuditionList::Passed);
+    checkButtons();
+    startStatusClearTimer();
+}
+
+void MainWindow::onPauseClicked() {
+    engine_->setPaused(ui_->tbPause->isChecked());
+}
+
+void MainWindow::onSkipClicked() {
+    engine_->skip();
+}
+
+void MainWindow::onStopClicked() {
+    engine_->stop();
+}
+
+void MainWindow::onLoopClicked() {
+    engine_->setLoopMode(ui_->tbLoop->isChecked());
+}
+
+void MainWindow::onResetAllDevicesTriggered() {
+    engine_->resetAllDevices();
+}
+
+bool MainWindow::formKeyDown(const QKeyEvent& key) {
+    // The modifiers are not looked at: Shift, Ctrl and Alt with a key count as the key itself.
+    switch (key.key()) {
+    case Qt::Key_Space:
+        // Whichever control has the focus, space keeps the Audition list's selected entry.
+        if (const int selected = selectedEntry(AuditionList::Audition); selected >= 0) {
+            if (const QString path = entry(AuditionList::Audition, selected); !path.isEmpty()) {
+                addToPassedList(path);
+                checkButtons();
+            }
+        }
+        return false;
+    case Qt::Key_S:
+        // Skips whatever Skip's state; the key goes no further, so no list or tree jumps to an "s".
+        onSkipClicked();
+        return true;
+    case Qt::Key_F4:
+        if (ui_->tbSkip->isEnabled())
+            onSkipClicked();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::onListClicked(AuditionList list) {
+    if (const int selected = selectedEntry(list); selected >= 0)
+        engine_->showEntryDetails(entry(list, selected));
+}
+
+void MainWindow::onFolderChanged() {
+    updateAudList(ui_->explbox1->Directory());
+}
+
+void MainWindow::updateAudList(const QString&) {}
+
+void MainWindow::filesDropped(const QStringList&) {}
+
+void MainWindow::onRecentListClicked(const QString&) {}
+
+void MainWindow::onLoadAuditionList() {}
+
+void MainWindow::onOpenPassedList() {}
+
+void MainWindow::onSaveAuditionList() {}
+
+void MainWindow::onSavePassedList() {}
+
+void MainWindow::onDeleteAuditionEntry() {}
+
+void MainWindow::onDeletePassedEntry() {}
+
+void MainWindow::onClearAuditionList() {}
+
+void MainWindow::onClearPassedList() {}
+
+void MainWindow::onDeleteAuditionFile() {}
+
+void MainWindow::onDeletePassedFile() {}
+
+void MainWindow::onSwapLists() {}
+
+void MainWindow::onCheckAuditionFilesExist() {}
+
+void MainWindow::onCheckPassedFilesExist() {}
+
+void MainWindow::onCheckAuditionFilesValid() {}
+
+void MainWindow::onCheckPassedFilesValid() {}
+
+void MainWindow::onExit() {
+    close();
+}
+
+void MainWindow::onMixer() {
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+}
+
+void MainWindow::onHelpContents() {
+    helpWindow().showContents();
+}
+
+void MainWindow::onSearchForHelp() {
+    helpWindow().showSearch();
+}
+
+void MainWindow::onHowToUseHelp() {
+    helpWindow().showHelpOnHelp();
+}
+
+int MainWindow::currentHelpContext() const {
+    // A control without a context of its own has the one of the control it lies in.
+    const auto contextOf = [](const QObject* object) {
+        return object->property(helpContextProperty).toInt();
+    };
+    const QWidget* start = QApplication::focusWidget();
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        if (const QAction* item = menu->activeAction()) {
+            if (const int context =
+                    contextOf(item->menu() != nullptr ? static_cast<const QObject*>(item->menu()) : item);
+                context != 0)
+                return context;
+        }
+        start = menu;
+    }
+    for (const QWidget* widget = start; widget != nullptr; widget = widget->parentWidget()) {
+        if (const int context = contextOf(widget); context != 0)
+            return context;
+    }
+    return contextOf(this);
+}
+
+void MainWindow::onAudioProperties() {
+    if (const std::optional<ProgramCall> settings = soundSettingsProgram())
+        LaunchFile(settings->program, settings->parameters, {}, 0);
+    else
+        QMessageBox::information(this, QString::fromLatin1(audioPropertiesTitle),
+                                 QString::fromLatin1(noSoundSettingsText));
+}
+
+} // namespace cantrevo

@@ -1,0 +1,52 @@
+#pragma once
+// The texts the windows show in messages, status panels and file dialogs, in one place. A line
+// break inside a message is "\n"; "%1" stands for what the caller fills in.
+
+#include <QString>
+
+namespace cantrevo::texts {
+
+// Files
+inline const QString cannotOpenFile = QStringLiteral("Cannot open file %1");
+inline const QString cannotCreateFile = QStringLiteral("Cannot create file %1");
+inline const QString cannotReadFile = QStringLiteral("Cannot read file %1");
+inline const QString cannotWriteFile = QStringLiteral("Cannot write file %1");
+
+// The two lists
+inline const QString auditionListHeader = QStringLiteral("Audition List (%1 Files)");
+inline const QString passedListHeader = QStringLiteral("Passed List (%1 Files)");
+inline const QString selectEntryToDeleteAudition =
+    QStringLiteral("Select the entry to Delete\nfrom the Audition List");
+inline const QString selectEntryToDeletePassed =
+    QStringLiteral("Select the entry to Delete\nin the Passed List");
+inline const QString deleteSelectedFile = QStringLiteral("Delete The Selected File ?");
+inline const QString fileDeleteFailed = QStringLiteral("File Delete Failed\nWrite Protected ?");
+inline const QString swapLists =
+    QStringLiteral("Swop Passed List Entries to Audition List\n            Are you Sure ?");
+
+// List files
+inline const QString noFileListToSave = QStringLiteral("No Filelist to Save");
+inline const QString mergeList =
+    QStringLiteral("    Merge list into Current\n(NO will delete the Current List)");
+inline const QString notAListFile = QStringLiteral("File is not an Audition or Passed List");
+inline const QString saveAuditionListTitle = QStringLiteral("Save Audition List");
+inline const QString savePassedListTitle = QStringLiteral("Save Passed List");
+inline const QString openAuditionListTitle = QStringLiteral("Open Audition List");
+inline const QString openPassedListTitle = QStringLiteral("Open Passed List");
+inline const QString auditionListFilter = QStringLiteral("Audition List Files (*.ALS)");
+inline const QString passedListFilter = QStringLiteral("Passed List Files (*.PLS)");
+inline const QString allFilesFilter = QStringLiteral("All Files (*)");
+
+// Missing and invalid files
+inline const QString checkingFiles = QStringLiteral("Checking Files");
+inline const QString auditionFilesRemoved = QStringLiteral("%1 File(s) Removed");
+inline const QString removeDefunctPassed = QStringLiteral("Remove Defunct Entries from list ?");
+inline const QString removeDefunctAudition = QStringLiteral("Remove Defunct entries from list ?");
+inline const QString filesRemoved = QStringLiteral("%1 File(s) removed");
+inline const QString filesNotFound = QStringLiteral("%1 File(s) not Found");
+inline const QString allFilesValid = QStringLiteral("All Files appear to be Valid");
+inline const QString selectFileToDelete = QStringLiteral("Please Select a File to delete");
+inline const QString couldNotDeleteFile = QStringLiteral("Could Not Delete File");
+inline const QString couldNotDeleteFiles = QStringLiteral("Could Not Delete %1 Files");
+
+} // namespace cantrevo::texts
