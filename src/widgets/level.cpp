@@ -3,6 +3,7 @@
 #include "audio/object.h"
 #include "audio/pcm_sup.h"
 #include "audio/utils.h"
+#include "widgets/device_pixels_p.h"
 
 #include <algorithm>
 #include <climits>
@@ -399,13 +400,15 @@ MMLevel::Look MMLevel::paintFrom(QPainter& painter, const Layout& layout, const 
     const Look look = lookOn(layout.grid.spots);
     const int ends[] = {0, layout.grid.boundary(look.bar), layout.grid.boundary(look.markerStart),
                         layout.grid.boundary(look.peak), track.alongPx};
-    // Drawn in device pixels, so that every copy is a plain one.
-    painter.setWorldTransform(QTransform::fromScale(1 / track.dpr, 1 / track.dpr));
+    // Copied on whole device pixels, wherever the meter lies in its window, so that every copy is a
+    // plain one.
+    const DevicePixels devicePixels(painter, size());
+    const QPoint origin = devicePixels.bounds().topLeft();
     for (int span = 0; span < 4; ++span) {
         if (ends[span] >= ends[span + 1])
             continue;
         const QRect block = track.pixels(ends[span], ends[span + 1], 0, track.acrossPx);
-        painter.drawImage(block.topLeft(), span % 2 == 0 ? lit : unlit, block);
+        painter.drawImage(block.topLeft() + origin, span % 2 == 0 ? lit : unlit, block);
     }
     return look;
 }
