@@ -216,33 +216,33 @@ void MainWindow::buildLists() {
 
 void MainWindow::setUpMeters() {
     for (MMLevel* meter : {ui_->levelL, ui_->LevelR}) {
-        meter->SetBar1Color(Qt::green);
-        meter->SetBar2Color(Qt::yellow);
-        meter->SetInactive1Color(Qt::black);
-        meter->SetInactive2Color(Qt::black);
-        meter->SetInactive3Color(Qt::black);
-        meter->SetSpotSpace(0);
-        meter->SetPoint1(75);
-        meter->SetSensitivy(-27);
-        meter->SetNumPeaks(2);
-        meter->SetPeakDelay(27);
-        meter->SetPeakSpeed(50);
-        meter->SetDecayMode(dmStepUp);
-        meter->SetDecay(7);
+        meter->setBar1Color(Qt::green);
+        meter->setBar2Color(Qt::yellow);
+        meter->setInactive1Color(Qt::black);
+        meter->setInactive2Color(Qt::black);
+        meter->setInactive3Color(Qt::black);
+        meter->setSpotSpace(0);
+        meter->setPoint1(75);
+        meter->setSensitivy(-27);
+        meter->setNumPeaks(2);
+        meter->setPeakDelay(27);
+        meter->setPeakSpeed(50);
+        meter->setDecayMode(dmStepUp);
+        meter->setDecay(7);
     }
-    ui_->levelL->SetChannel(chLeft);
-    ui_->LevelR->SetChannel(chRight);
+    ui_->levelL->setChannel(chLeft);
+    ui_->LevelR->setChannel(chRight);
     // A meter reaching full scale lights its clip light; a click on the light puts it out.
     ui_->levelL->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipl->setActive(true); };
     ui_->LevelR->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipr->setActive(true); };
 
     MMLevelScale& scale = *ui_->LevelScale;
-    scale.SetSensitivy(-27);
-    scale.Scale().SetTickCount(7);
-    scale.Scale().SetEnlargeEvery(5);
-    scale.Scale().SetSize(7);
-    scale.Scale().SetOrigin(soInner);
-    scale.Scale().SetConnect(true);
+    scale.setSensitivy(-27);
+    scale.scale().setTickCount(7);
+    scale.scale().setEnlargeEvery(5);
+    scale.scale().setSize(7);
+    scale.scale().setOrigin(soInner);
+    scale.scale().setConnect(true);
     QFont small = scale.font();
     small.setPixelSize(8);
     scale.setFont(small);
