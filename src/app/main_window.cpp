@@ -433,17 +433,17 @@ void MainWindow::setListFont(WindowList which, const QFont& font) {
 
 QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
     const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
-    return bar == 1 ? shown.Bar1Color() : bar == 2 ? shown.Bar2Color() : shown.Bar3Color();
+    return bar == 1 ? shown.bar1Color() : bar == 2 ? shown.bar2Color() : shown.bar3Color();
 }
 
 void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
     MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
     if (bar == 1)
-        shown.SetBar1Color(color);
+        shown.setBar1Color(color);
     else if (bar == 2)
-        shown.SetBar2Color(color);
+        shown.setBar2Color(color);
     else
-        shown.SetBar3Color(color);
+        shown.setBar3Color(color);
 }
 
 QString MainWindow::defaultMixer() const {
