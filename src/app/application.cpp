@@ -1,8 +1,8 @@
 #include "app/application.h"
 
-#include <exception>
+#include "components/message_dialog.h"
 
-#include <QMessageBox>
+#include <exception>
 
 namespace cantrevo {
 
@@ -22,7 +22,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void showUncaughtError(const QString& text) {
-    QMessageBox::critical(QApplication::activeWindow(), QString::fromLatin1(applicationTitle), text);
+    showMessage(QApplication::activeWindow(), {MessageKind::Error, text, MessageButton::OK, 0,
+                                               MessageButton::OK, QString::fromLatin1(applicationTitle)});
 }
 
 } // namespace cantrevo

@@ -1,13 +1,19 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/file_checks.h"
+#include "app/folder_scan.h"
 #include "app/hint_switches.h"
+#include "app/list_commands.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
 #include "app/window_storage.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
+#include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
 #include "platform/sound/sound_device.h"
@@ -27,9 +33,9 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -79,8 +85,6 @@ constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
 const char* const helpContextProperty = "helpContext";
 const char* const pausedText = "Paused";
-const char* const errorReadingFileText = " Error Reading File: \r\n\r\n";
-const char* const fileNotFoundText = "File Not Found";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -160,6 +164,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
+    setUpLists();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -205,9 +210,13 @@ int MainWindow::selectedEntry(WindowList list) const {
     return selectedEntry(static_cast<AuditionList>(list));
 }
 
-void MainWindow::addToAuditionList(const QString&) {}
+void MainWindow::addToAuditionList(const QString& path) {
+    lists_->addToAuditionList(path);
+}
 
-void MainWindow::addToPassedList(const QString&) {}
+void MainWindow::addToPassedList(const QString& path) {
+    lists_->addToPassedList(path);
+}
 
 QListWidget& MainWindow::audList() const {
     return *ui_->Audlist;
@@ -256,6 +265,32 @@ void MainWindow::buildChain() {
     connector_->setLevel2(ui_->LevelR);
 
     engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
+}
+
+void MainWindow::setUpLists() {
+    lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList);
+    lists_->onChanged = [this] { checkButtons(); };
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        FileList& entries = lists_->list(static_cast<WindowList>(shown));
+        connect(&entries, &FileList::headerChanged,
+                shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6, &QLabel::setText);
+        // The run goes on with the entry after the one playing, wherever entries go.
+        connect(&entries, &FileList::entryRemoved, engine_.get(),
+                [this, shown](int row) { engine_->entryRemoved(shown, row); });
+        connect(&entries, &FileList::entriesReplaced, engine_.get(),
+                [this, shown] { engine_->entriesReplaced(shown); });
+    }
+    fileChecks_ = std::make_unique<FileChecks>(
+        *lists_,
+        FileCheckWindow{
+            this, [this](const QString& text) { showStatus(1, text); }, [this] { startStatusClearTimer(); },
+            [this](const QString& path) { player_->LoadFromFile(QFile::encodeName(path).toStdString()); },
+            [this] { checkButtons(); }});
+    listCommands_ = std::make_unique<ListCommands>(
+        *lists_, ListCommandWindow{this, [this] { checkButtons(); },
+                                   [this](const QString& name) { addRecentList(name); },
+                                   [this] { return autoCheckExist_; },
+                                   [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); }});
 }
 
 void MainWindow::setUpMeters() {
@@ -564,12 +599,12 @@ void MainWindow::showPaused(bool paused) {
 }
 
 void MainWindow::reportUnreadable(const QString& path) {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle),
-                          QString::fromLatin1(errorReadingFileText) + path);
+    showMessage(this, MessageKind::Error, texts::errorReadingFile.arg(path), MessageButton::OK,
+                HelpContext::ErrorReadingFile);
 }
 
 void MainWindow::reportFileNotFound() {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle), QString::fromLatin1(fileNotFoundText));
+    showMessage(this, MessageKind::Error, texts::fileNotFound, MessageButton::OK);
 }
 
 void MainWindow::reportError(const QString& text) {
@@ -819,44 +854,94 @@ void MainWindow::onListClicked(AuditionList list) {
 }
 
 void MainWindow::onFolderChanged() {
-    updateAudList(ui_->explbox1->Directory());
+    // The file playing plays to its end; then the run ends.
+    if (engine_->Playing())
+        engine_->requestStop();
+    const QString folder = ui_->explbox1->Directory();
+    if (!folderChoiceAddsFiles(folder, ignoreRoot_))
+        return;
+    updateAudList(folder);
+    ui_->Audlist->repaint();
 }
 
-void MainWindow::updateAudList(const QString&) {}
+void MainWindow::updateAudList(const QString& folder) {
+    UpdateAudList(lists_->audition(), folder);
+    checkButtons();
+}
 
-void MainWindow::filesDropped(const QStringList&) {}
+void MainWindow::filesDropped(const QStringList& paths) {
+    lists_->audition().merge(paths);
+    checkButtons();
+}
 
-void MainWindow::onRecentListClicked(const QString&) {}
+void MainWindow::onRecentListClicked(const QString& name) {
+    listCommands_->openRecentList(name);
+}
 
-void MainWindow::onLoadAuditionList() {}
+void MainWindow::addRecentList(const QString& name) {
+    if (!recentLists_.add(name))
+        showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
+}
 
-void MainWindow::onOpenPassedList() {}
+void MainWindow::onLoadAuditionList() {
+    listCommands_->openAuditionList();
+}
 
-void MainWindow::onSaveAuditionList() {}
+void MainWindow::onOpenPassedList() {
+    listCommands_->openPassedList();
+}
 
-void MainWindow::onSavePassedList() {}
+void MainWindow::onSaveAuditionList() {
+    listCommands_->saveList(WindowList::Audition);
+}
 
-void MainWindow::onDeleteAuditionEntry() {}
+void MainWindow::onSavePassedList() {
+    listCommands_->saveList(WindowList::Passed);
+}
 
-void MainWindow::onDeletePassedEntry() {}
+void MainWindow::onDeleteAuditionEntry() {
+    listCommands_->deleteEntry(WindowList::Audition);
+}
 
-void MainWindow::onClearAuditionList() {}
+void MainWindow::onDeletePassedEntry() {
+    listCommands_->deleteEntry(WindowList::Passed);
+}
 
-void MainWindow::onClearPassedList() {}
+void MainWindow::onClearAuditionList() {
+    listCommands_->clearList(WindowList::Audition);
+}
 
-void MainWindow::onDeleteAuditionFile() {}
+void MainWindow::onClearPassedList() {
+    listCommands_->clearList(WindowList::Passed);
+}
 
-void MainWindow::onDeletePassedFile() {}
+void MainWindow::onDeleteAuditionFile() {
+    listCommands_->deleteSelectedFile(WindowList::Audition);
+}
 
-void MainWindow::onSwapLists() {}
+void MainWindow::onDeletePassedFile() {
+    listCommands_->deleteSelectedFile(WindowList::Passed);
+}
 
-void MainWindow::onCheckAuditionFilesExist() {}
+void MainWindow::onSwapLists() {
+    listCommands_->swapLists();
+}
 
-void MainWindow::onCheckPassedFilesExist() {}
+void MainWindow::onCheckAuditionFilesExist() {
+    fileChecks_->checkFilesExist(WindowList::Audition);
+}
 
-void MainWindow::onCheckAuditionFilesValid() {}
+void MainWindow::onCheckPassedFilesExist() {
+    fileChecks_->checkFilesExist(WindowList::Passed);
+}
 
-void MainWindow::onCheckPassedFilesValid() {}
+void MainWindow::onCheckAuditionFilesValid() {
+    fileChecks_->checkFilesAreValid(WindowList::Audition);
+}
+
+void MainWindow::onCheckPassedFilesValid() {
+    fileChecks_->checkFilesAreValid(WindowList::Passed);
+}
 
 void MainWindow::onExit() {
     close();
@@ -904,8 +989,9 @@ void MainWindow::onAudioProperties() {
     if (const std::optional<ProgramCall> settings = soundSettingsProgram())
         LaunchFile(settings->program, settings->parameters, {}, 0);
     else
-        QMessageBox::information(this, QString::fromLatin1(audioPropertiesTitle),
-                                 QString::fromLatin1(noSoundSettingsText));
+        showMessage(this,
+                    {MessageKind::Information, QString::fromLatin1(noSoundSettingsText), MessageButton::OK, 0,
+                     MessageButton::OK, QString::fromLatin1(audioPropertiesTitle)});
 }
 
 } // namespace cantrevo

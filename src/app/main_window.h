@@ -6,6 +6,7 @@
 // Main thread only; the chain reports to it through the event loop.
 
 #include "app/audition_engine.h"
+#include "app/audition_lists.h"
 #include "app/command_state.h"
 #include "components/recent_lists.h"
 #include "components/settings_file.h"
@@ -29,7 +30,9 @@ class MainWindow;
 namespace cantrevo {
 
 class ElapsedTimeField;
+class FileChecks;
 class HintSwitches;
+class ListCommands;
 struct StoredWindow;
 class MMConnector;
 class MMLevel;
@@ -126,6 +129,8 @@ protected:
 
 private:
     void buildChain();
+    // The two lists over their widgets, their commands and checks, told to the headers and the run.
+    void setUpLists();
     void setUpMeters();
     void setUpToolbars();
     void setUpStatusBar();
@@ -167,6 +172,8 @@ private:
     void filesDropped(const QStringList& paths);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
+    // A list file was saved or opened: its name goes on the recent lists.
+    void addRecentList(const QString& name);
     void onLoadAuditionList();
     void onOpenPassedList();
     void onSaveAuditionList();
@@ -210,6 +217,9 @@ private:
     std::unique_ptr<MMWaveFile> player_;
     std::unique_ptr<MMConnector> connector_;
     std::unique_ptr<MMWaveOut> waveOut_;
+    std::unique_ptr<AuditionLists> lists_;
+    std::unique_ptr<FileChecks> fileChecks_;
+    std::unique_ptr<ListCommands> listCommands_;
     // Goes first, letting go of the output's events.
     std::unique_ptr<AuditionEngine> engine_;
 };

@@ -12,6 +12,10 @@ inline const QString cannotCreateFile = QStringLiteral("Cannot create file %1");
 inline const QString cannotReadFile = QStringLiteral("Cannot read file %1");
 inline const QString cannotWriteFile = QStringLiteral("Cannot write file %1");
 
+// Auditioning
+inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");
+inline const QString fileNotFound = QStringLiteral("File Not Found");
+
 // The two lists
 inline const QString auditionListHeader = QStringLiteral("Audition List (%1 Files)");
 inline const QString passedListHeader = QStringLiteral("Passed List (%1 Files)");

@@ -4,18 +4,23 @@
 
 #include "../platform/sound_test_support.h"
 #include "../playback/sound_fixtures.h"
+#include "../qstring_printer.h"
 #include "../scoped_variable.h"
+#include "answered_messages.h"
+#include "app/list_commands.h"
 #include "app/main_window.h"
 #include "components/help_window.h"
 #include "platform/sound/sound_device.h"
 #include "playback/wave_out.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,10 +39,19 @@ protected:
         homeVariables_.emplace_back(std::make_unique<ScopedVariable>(
             "XDG_CACHE_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.cache"))));
         chooseSoundDevice("null");
+        ListCommands::setFileDialogHook([this](QFileDialog& dialog) {
+            fileDialogTitles.append(dialog.windowTitle());
+            if (chosenFiles_.empty())
+                return QString();
+            const QString name = chosenFiles_.front();
+            chosenFiles_.pop_front();
+            return name;
+        });
     }
 
     void TearDown() override {
         window_.reset();
+        ListCommands::setFileDialogHook(nullptr);
         destroyHelpWindow();
         homeVariables_.clear();
         chooseSoundDevice("null");
@@ -88,11 +102,18 @@ protected:
 
     QString homePath() const { return home_.path(); }
 
+    // The file the next file dialog is confirmed with; without one a file dialog is cancelled.
+    void chooseFile(const QString& name) { chosenFiles_.push_back(name); }
+
     std::unique_ptr<MainWindow> window_;
+    // Messages are answered in place of their dialogs, OK unless a test says otherwise.
+    AnsweredMessages messages;
+    QStringList fileDialogTitles;
 
 private:
     QTemporaryDir home_;
     std::vector<std::unique_ptr<ScopedVariable>> homeVariables_;
+    std::deque<QString> chosenFiles_;
 };
 
 } // namespace cantrevo::test

@@ -285,9 +285,12 @@ TEST(ProgramHelp, OpensThePageOfAMessagesHelpContextFromItsHelpButton) {
     QTemporaryDir cache;
     const ScopedVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     setHelpCollectionPath(builtCollection);
-    MessageDialog dialog({MessageKind::Confirmation, QStringLiteral("Merge?"),
-                          MessageButton::Yes | MessageButton::No, HelpContext::MergeList,
-                          MessageButton::Yes});
+    MessageDialog dialog({MessageKind::Confirmation,
+                          QStringLiteral("Merge?"),
+                          MessageButton::Yes | MessageButton::No,
+                          HelpContext::MergeList,
+                          MessageButton::Yes,
+                          {}});
     dialog.show();
     QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
     EXPECT_TRUE(helpWindow().isVisible());
