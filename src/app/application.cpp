@@ -7,7 +7,7 @@
 namespace cantrevo {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    // The name sets where the settings are kept and what the desktop groups the windows by.
+    // The name sets what the desktop groups the windows by.
     setApplicationName(QStringLiteral("Cantrevo"));
     setDesktopFileName(QStringLiteral("cantrevo"));
 }
@@ -22,8 +22,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void showUncaughtError(const QString& text) {
-    showMessage(QApplication::activeWindow(), {MessageKind::Error, text, MessageButton::OK, 0,
-                                               MessageButton::OK, QString::fromLatin1(applicationTitle)});
+    showMessage(QApplication::activeWindow(), MessageKind::Error, text, MessageButton::OK);
 }
 
 } // namespace cantrevo

@@ -1,10 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
-#include "app/file_checks.h"
 #include "app/folder_scan.h"
 #include "app/hint_switches.h"
-#include "app/list_commands.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
 #include "app/window_storage.h"
@@ -16,11 +14,13 @@
 #include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/prefs.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/background_colors.h"
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
@@ -33,7 +33,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -41,7 +40,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace cantrevo {
 
@@ -84,7 +82,6 @@ constexpr std::array toolbarButtons{
 constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
 const char* const helpContextProperty = "helpContext";
-const char* const pausedText = "Paused";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -148,6 +145,11 @@ private:
     Handler handler_;
 };
 
+// The lists go by the same numbers in the engine and in the window.
+WindowList windowList(AuditionList list) {
+    return list == AuditionList::Audition ? WindowList::Audition : WindowList::Passed;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -164,7 +166,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
-    setUpLists();
+    buildLists();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -267,30 +269,38 @@ void MainWindow::buildChain() {
     engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
 }
 
-void MainWindow::setUpLists() {
-    lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList);
+void MainWindow::buildLists() {
+    lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList, this);
     lists_->onChanged = [this] { checkButtons(); };
     for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
-        FileList& entries = lists_->list(static_cast<WindowList>(shown));
-        connect(&entries, &FileList::headerChanged,
-                shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6, &QLabel::setText);
-        // The run goes on with the entry after the one playing, wherever entries go.
-        connect(&entries, &FileList::entryRemoved, engine_.get(),
+        FileList& list = lists_->list(windowList(shown));
+        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+        connect(&list, &FileList::headerChanged, header, &QLabel::setText);
+        // The run goes on with the entry after the one playing, whatever went before it.
+        connect(&list, &FileList::entryRemoved, this,
                 [this, shown](int row) { engine_->entryRemoved(shown, row); });
-        connect(&entries, &FileList::entriesReplaced, engine_.get(),
-                [this, shown] { engine_->entriesReplaced(shown); });
+        connect(&list, &FileList::entriesReplaced, this, [this, shown] { engine_->entriesReplaced(shown); });
     }
-    fileChecks_ = std::make_unique<FileChecks>(
-        *lists_,
-        FileCheckWindow{
-            this, [this](const QString& text) { showStatus(1, text); }, [this] { startStatusClearTimer(); },
-            [this](const QString& path) { player_->LoadFromFile(QFile::encodeName(path).toStdString()); },
-            [this] { checkButtons(); }});
-    listCommands_ = std::make_unique<ListCommands>(
-        *lists_, ListCommandWindow{this, [this] { checkButtons(); },
-                                   [this](const QString& name) { addRecentList(name); },
-                                   [this] { return autoCheckExist_; },
-                                   [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); }});
+
+    ListCommandWindow commandWindow;
+    commandWindow.parent = this;
+    commandWindow.checkButtons = [this] { checkButtons(); };
+    commandWindow.addRecentList = [this](const QString& fileName) {
+        // The recent names are kept in the settings file; a failure to write it is said, not hidden.
+        if (!recentLists_.add(fileName))
+            showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
+    };
+    commandWindow.autoCheckExist = [this] { return autoCheckExist_; };
+    commandWindow.removeMissingFiles = [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); };
+    listCommands_ = std::make_unique<ListCommands>(*lists_, std::move(commandWindow));
+
+    FileCheckWindow checkWindow;
+    checkWindow.parent = this;
+    checkWindow.showStatus = [this](const QString& text) { showStatus(1, text); };
+    checkWindow.startStatusTimer = [this] { startStatusClearTimer(); };
+    checkWindow.load = [this](const QString& path) { player_->LoadFromFile(path.toStdString()); };
+    checkWindow.checkButtons = [this] { checkButtons(); };
+    fileChecks_ = std::make_unique<FileChecks>(*lists_, std::move(checkWindow));
 }
 
 void MainWindow::setUpMeters() {
@@ -435,6 +445,9 @@ void MainWindow::connectCommands() {
     bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
     bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
 
+    bind(ui_->Preferences1, &MainWindow::onPreferences);
+    bind(ui_->Preferences2, &MainWindow::onPreferences);
+    bind(ui_->Preferences3, &MainWindow::onPreferences);
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
@@ -452,14 +465,15 @@ void MainWindow::connectCommands() {
     }
 }
 
+// Still being made, so the overridable calls go by name: no derived window is there to override
+// them yet.
 void MainWindow::formCreate() {
     if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
         SettingsKeys::TrueText)
-        showButtonHints();
+        MainWindow::showButtonHints();
     engine_->setNotifyInvalid(
         settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
         SettingsKeys::TrueText);
-    // Still being made, so by name: no derived window is there to override it yet.
     MainWindow::checkButtons();
 }
 
@@ -482,6 +496,54 @@ void MainWindow::getPrefs() {
     engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
     autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
                                            SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+void MainWindow::setDelaySecs(int seconds) {
+    engine_->setDelaySecs(seconds);
+}
+
+void MainWindow::setNotifyInvalid(bool notify) {
+    engine_->setNotifyInvalid(notify);
+}
+
+void MainWindow::setTreeDirectory(const QString& folder) {
+    ui_->explbox1->setDirectory(folder);
+    ui_->explbox1->repaint();
+}
+
+QColor MainWindow::listColor(WindowList which) const {
+    return listBackground(list(static_cast<AuditionList>(which)));
+}
+
+void MainWindow::setListColor(WindowList which, const QColor& color) {
+    setListBackground(list(static_cast<AuditionList>(which)), color);
+}
+
+QFont MainWindow::listFont(WindowList which) const {
+    return list(static_cast<AuditionList>(which)).font();
+}
+
+void MainWindow::setListFont(WindowList which, const QFont& font) {
+    list(static_cast<AuditionList>(which)).setFont(font);
+}
+
+QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
+    const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    return bar == 1 ? shown.Bar1Color() : bar == 2 ? shown.Bar2Color() : shown.Bar3Color();
+}
+
+void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
+    MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    if (bar == 1)
+        shown.SetBar1Color(color);
+    else if (bar == 2)
+        shown.SetBar2Color(color);
+    else
+        shown.SetBar3Color(color);
+}
+
+QString MainWindow::defaultMixer() const {
+    return cantrevo::defaultMixer(Sysdir().WindowsDir());
 }
 
 StoredWindow MainWindow::storedWindow() const {
@@ -595,7 +657,7 @@ void MainWindow::showPaused(bool paused) {
         for (QAction* transport : {ui_->tbPlay, ui_->tbSkip, ui_->tbStop})
             transport->setEnabled(false);
     }
-    showStatus(0, paused ? QString::fromLatin1(pausedText) : QString());
+    showStatus(0, paused ? texts::paused : QString());
 }
 
 void MainWindow::reportUnreadable(const QString& path) {
@@ -698,18 +760,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
+    if (AuditionLists::holdsDroppedFiles(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
+    // Files dropped anywhere on the window join the Audition list.
     event->acceptProposedAction();
-    filesDropped(paths);
+    lists_->addDropped(*event->mimeData());
+    checkButtons();
 }
 
 void MainWindow::formResize() {
@@ -854,13 +913,11 @@ void MainWindow::onListClicked(AuditionList list) {
 }
 
 void MainWindow::onFolderChanged() {
-    // The file playing plays to its end; then the run ends.
+    // The file playing plays to its end, then the run ends.
     if (engine_->Playing())
         engine_->requestStop();
-    const QString folder = ui_->explbox1->Directory();
-    if (!folderChoiceAddsFiles(folder, ignoreRoot_))
-        return;
-    updateAudList(folder);
+    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+        updateAudList(folder);
     ui_->Audlist->repaint();
 }
 
@@ -869,18 +926,8 @@ void MainWindow::updateAudList(const QString& folder) {
     checkButtons();
 }
 
-void MainWindow::filesDropped(const QStringList& paths) {
-    lists_->audition().merge(paths);
-    checkButtons();
-}
-
 void MainWindow::onRecentListClicked(const QString& name) {
     listCommands_->openRecentList(name);
-}
-
-void MainWindow::addRecentList(const QString& name) {
-    if (!recentLists_.add(name))
-        showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
 }
 
 void MainWindow::onLoadAuditionList() {
@@ -943,12 +990,16 @@ void MainWindow::onCheckPassedFilesValid() {
     fileChecks_->checkFilesAreValid(WindowList::Passed);
 }
 
+void MainWindow::onPreferences() {
+    showPreferences(*this);
+}
+
 void MainWindow::onExit() {
     close();
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
 }
 
 void MainWindow::onHelpContents() {
@@ -989,9 +1040,8 @@ void MainWindow::onAudioProperties() {
     if (const std::optional<ProgramCall> settings = soundSettingsProgram())
         LaunchFile(settings->program, settings->parameters, {}, 0);
     else
-        showMessage(this,
-                    {MessageKind::Information, QString::fromLatin1(noSoundSettingsText), MessageButton::OK, 0,
-                     MessageButton::OK, QString::fromLatin1(audioPropertiesTitle)});
+        showMessage(this, MessageKind::Information, texts::noSoundSettings, MessageButton::OK,
+                    HelpContext::AudioProperties);
 }
 
 } // namespace cantrevo

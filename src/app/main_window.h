@@ -8,6 +8,8 @@
 #include "app/audition_engine.h"
 #include "app/audition_lists.h"
 #include "app/command_state.h"
+#include "app/file_checks.h"
+#include "app/list_commands.h"
 #include "components/recent_lists.h"
 #include "components/settings_file.h"
 #include "dialogs/main_window_access.h"
@@ -30,9 +32,7 @@ class MainWindow;
 namespace cantrevo {
 
 class ElapsedTimeField;
-class FileChecks;
 class HintSwitches;
-class ListCommands;
 struct StoredWindow;
 class MMConnector;
 class MMLevel;
@@ -52,6 +52,7 @@ public:
     // Add one path unless exactly that text is listed, and rewrite the list's header.
     void addToAuditionList(const QString& path) override;
     void addToPassedList(const QString& path) override;
+    AuditionLists& lists() const { return *lists_; }
 
     // The lists hold file paths, one per item; the units that fill and play them work on these.
     QListWidget& audList() const;
@@ -98,10 +99,23 @@ public:
     // playing state and the lists. Call after every change of either.
     void checkButtons() override;
     // Re-reads "Ignore Root", "Delay" and "Check Files Exist".
-    void getPrefs();
+    void getPrefs() override;
     // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
-    void showButtonHints();
-    void hideButtonHints();
+    void showButtonHints() override;
+    void hideButtonHints() override;
+
+    // What the preferences read and apply.
+    SettingsFile& settings() override { return settings_; }
+    void setDelaySecs(int seconds) override;
+    void setNotifyInvalid(bool notify) override;
+    void setTreeDirectory(const QString& folder) override;
+    QColor listColor(WindowList list) const override;
+    void setListColor(WindowList list, const QColor& color) override;
+    QFont listFont(WindowList list) const override;
+    void setListFont(WindowList list, const QFont& font) override;
+    QColor meterBarColor(WindowMeter meter, int bar) const override;
+    void setMeterBarColor(WindowMeter meter, int bar, const QColor& color) override;
+    QString defaultMixer() const override;
 
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
@@ -129,8 +143,7 @@ protected:
 
 private:
     void buildChain();
-    // The two lists over their widgets, their commands and checks, told to the headers and the run.
-    void setUpLists();
+    void buildLists();
     void setUpMeters();
     void setUpToolbars();
     void setUpStatusBar();
@@ -168,12 +181,8 @@ private:
     void onFolderChanged();
     // Adds the folder's WAVE files to the Audition list.
     void updateAudList(const QString& folder);
-    // Paths dropped on the window from a file manager.
-    void filesDropped(const QStringList& paths);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
-    // A list file was saved or opened: its name goes on the recent lists.
-    void addRecentList(const QString& name);
     void onLoadAuditionList();
     void onOpenPassedList();
     void onSaveAuditionList();
@@ -190,6 +199,7 @@ private:
     void onCheckAuditionFilesValid();
     void onCheckPassedFilesValid();
 
+    void onPreferences();
     void onExit();
     void onHelpContents();
     void onSearchForHelp();
@@ -217,11 +227,11 @@ private:
     std::unique_ptr<MMWaveFile> player_;
     std::unique_ptr<MMConnector> connector_;
     std::unique_ptr<MMWaveOut> waveOut_;
-    std::unique_ptr<AuditionLists> lists_;
-    std::unique_ptr<FileChecks> fileChecks_;
-    std::unique_ptr<ListCommands> listCommands_;
-    // Goes first, letting go of the output's events.
+    // Goes before the chain, letting go of the output's events.
     std::unique_ptr<AuditionEngine> engine_;
+    std::unique_ptr<AuditionLists> lists_;
+    std::unique_ptr<ListCommands> listCommands_;
+    std::unique_ptr<FileChecks> fileChecks_;
 };
 
 } // namespace cantrevo

@@ -67,7 +67,7 @@ MessageButton defaultCloseAnswer(MessageButtons buttons) {
 MessageDialog::MessageDialog(const MessageRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     const KindLook look = lookOf(request.kind);
-    setWindowTitle(request.title.isEmpty() ? QString::fromLatin1(look.title) : request.title);
+    setWindowTitle(QString::fromLatin1(look.title));
 
     auto* icon = new QLabel;
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -133,12 +133,8 @@ void MessageDialog::reject() {
 
 MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
                           int helpContext, MessageButton closeAnswer) {
-    return showMessage(parent, {kind, text, buttons, helpContext, closeAnswer, {}});
-}
-
-MessageButton showMessage(QWidget* parent, MessageRequest request) {
-    if (request.closeAnswer == MessageButton::None)
-        request.closeAnswer = defaultCloseAnswer(request.buttons);
+    MessageRequest request{kind, text, buttons, helpContext,
+                           closeAnswer == MessageButton::None ? defaultCloseAnswer(buttons) : closeAnswer};
     if (const MessageHook& hook = messageHook()) {
         const MessageButton answer = hook(request);
         return answer == MessageButton::None ? request.closeAnswer : answer;

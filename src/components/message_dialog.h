@@ -29,8 +29,6 @@ struct MessageRequest {
     int helpContext = 0; // 0: no Help button
     // The answer of Escape and of closing the dialog.
     MessageButton closeAnswer = MessageButton::OK;
-    // Empty: the kind's own title.
-    QString title;
 };
 
 // Cancel when offered, else No when offered, else OK.
@@ -62,7 +60,6 @@ private:
 // closeAnswer; None there stands for defaultCloseAnswer(buttons).
 MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
                           int helpContext = 0, MessageButton closeAnswer = MessageButton::None);
-MessageButton showMessage(QWidget* parent, MessageRequest request);
 
 // While set, the hook answers every message instead of a dialog; an answer of None stands for the
 // dialog being closed. Returns the hook it replaces.

@@ -12,10 +12,6 @@ inline const QString cannotCreateFile = QStringLiteral("Cannot create file %1");
 inline const QString cannotReadFile = QStringLiteral("Cannot read file %1");
 inline const QString cannotWriteFile = QStringLiteral("Cannot write file %1");
 
-// Auditioning
-inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");
-inline const QString fileNotFound = QStringLiteral("File Not Found");
-
 // The two lists
 inline const QString auditionListHeader = QStringLiteral("Audition List (%1 Files)");
 inline const QString passedListHeader = QStringLiteral("Passed List (%1 Files)");
@@ -52,5 +48,21 @@ inline const QString allFilesValid = QStringLiteral("All Files appear to be Vali
 inline const QString selectFileToDelete = QStringLiteral("Please Select a File to delete");
 inline const QString couldNotDeleteFile = QStringLiteral("Could Not Delete File");
 inline const QString couldNotDeleteFiles = QStringLiteral("Could Not Delete %1 Files");
+
+// Preferences
+inline const QString stopPlaybackFirst = QStringLiteral("Please Stop Playback First!");
+inline const QString foldersMustDiffer =
+    QStringLiteral("Default Wave and Default Output \nDirectories must be different !");
+inline const QString selectMixerTitle = QStringLiteral("Select Mixer Application");
+inline const QString executablesFilter = QStringLiteral("Executables (*)");
+
+// Auditioning
+inline const QString paused = QStringLiteral("Paused");
+inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");
+inline const QString fileNotFound = QStringLiteral("File Not Found");
+
+// Mixer and audio properties
+inline const QString noSoundSettings = QStringLiteral(
+    "No sound settings program is installed.\nInstall one, such as pavucontrol, to set the sound devices.");
 
 } // namespace cantrevo::texts

@@ -3,6 +3,8 @@
 // bar and the routines that keep its commands in line. The main window implements it; a dialog test
 // stands in for it. Main thread only.
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +13,11 @@ class QWidget;
 namespace cantrevo {
 
 class MMWaveFile;
+class SettingsFile;
 
 // The numbers are the ones the window keeps for its lists.
 enum class WindowList : unsigned char { Passed = 0, Audition = 1 };
+enum class WindowMeter : unsigned char { Left, Right };
 
 class MainWindowAccess {
 public:
@@ -40,6 +44,29 @@ public:
     virtual void showStatus(int panel, const QString& text) = 0;
     // Status texts clear 4 seconds after this; asking again while it runs does not restart it.
     virtual void startStatusClearTimer() = 0;
+
+    // The settings file the window reads.
+    virtual SettingsFile& settings() = 0;
+    // Re-reads "Ignore Root", "Delay" and "Check Files Exist" into the window's copies.
+    virtual void getPrefs() = 0;
+    virtual void setDelaySecs(int seconds) = 0;
+    virtual void setNotifyInvalid(bool notify) = 0;
+    // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
+    virtual void showButtonHints() = 0;
+    virtual void hideButtonHints() = 0;
+    // Selects the folder in the folder tree and repaints the tree; when the selection moves, the
+    // folder's WAVE files are added to the Audition list as for any folder chosen there.
+    virtual void setTreeDirectory(const QString& folder) = 0;
+    // The lists' background colour and font.
+    virtual QColor listColor(WindowList list) const = 0;
+    virtual void setListColor(WindowList list, const QColor& color) = 0;
+    virtual QFont listFont(WindowList list) const = 0;
+    virtual void setListFont(WindowList list, const QFont& font) = 0;
+    // Bar colours 1 to 3 of a level meter (the zones from low to high).
+    virtual QColor meterBarColor(WindowMeter meter, int bar) const = 0;
+    virtual void setMeterBarColor(WindowMeter meter, int bar, const QColor& color) = 0;
+    // The mixer program when the settings name none: the desktop's volume control.
+    virtual QString defaultMixer() const = 0;
 };
 
 } // namespace cantrevo

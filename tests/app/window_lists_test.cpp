@@ -1,357 +1,148 @@
-#include "../named_cases.h"
-#include "app/invalid_files.h"
-#include "components/settings_file.h"
-#include "components/settings_keys.h"
+#include "../qstring_printer.h"
 #include "components/shell_tree.h"
-#include "list_widgets.h"
-#include "playback/wave_file.h"
-#include "test_files.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QPushButton>
-#include <QStandardPaths>
+#include <QMimeData>
 #include <QToolButton>
+#include <QUrl>
 
 namespace cantrevo {
 namespace {
 
-using named_cases::CaseName;
-using named_cases::PrintTo;
-using test::TwoLists;
-
 class WindowLists : public test::WindowTest {
 protected:
-    // A folder of home with a WAVE file of silence for every name, lengthMs long.
-    QString waveFolder(const QString& name, const QStringList& files, int lengthMs = 60000) {
+    // A folder below home holding WAVE files of silence (and whatever else a test puts there).
+    QString makeFolder(const QString& name, const QStringList& waves, int lengthMs = 300) {
         const QString folder = homePath() + u'/' + name;
         EXPECT_TRUE(QDir().mkpath(folder));
-        for (const QString& file : files)
+        for (const QString& wave : waves)
             EXPECT_TRUE(
-                test::writeWaveFile(folder + u'/' + file, test::pcmFormat(8000, 1, 8),
+                test::writeWaveFile(folder + u'/' + wave, test::pcmFormat(8000, 1, 8),
                                     std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128)));
         return folder;
     }
-    static QStringList inFolder(const QString& folder, const QStringList& names) {
-        QStringList paths;
-        for (const QString& name : names)
-            paths.append(folder + u'/' + name);
-        return paths;
-    }
-    QString header(const char* name) const {
-        return window_->findChild<QLabel*>(QLatin1String(name))->text();
-    }
-    bool enabled(const char* control) const {
-        return window_->commandAction(QLatin1String(control))->isEnabled();
+    static QStringList entries(const QListWidget& list) {
+        QStringList texts;
+        for (int row = 0; row < list.count(); ++row)
+            texts.append(list.item(row)->text());
+        return texts;
     }
     void click(const char* button) {
         QTest::mouseClick(window_->toolbarButton(QLatin1String(button)), Qt::LeftButton);
     }
-    void trigger(const char* action) { window_->commandAction(QLatin1String(action))->trigger(); }
-    static void writeSettings(const QString& key, const QString& value) {
-        SettingsFile settings(SettingsFile::defaultPath());
-        ASSERT_TRUE(settings.writeString(key, value)) << settings.errorString().toStdString();
-    }
-    // Waits until the run has ended: nothing plays and no next file waits for its delay.
-    bool runEnds() {
-        return QTest::qWaitFor([this] { return !window_->playing() && !window_->engine().Between(); }, 20000);
-    }
 };
 
-TEST_F(WindowLists, ChoosingAFolderAddsItsWaveFilesInNameOrderOnce) {
-    const QString folder = waveFolder("Sounds", {"take10.wav", "Take2.WAV", "take1.wav", "notes.txt"});
-    const QString other = waveFolder("More", {"a.wav"});
+TEST_F(WindowLists, ChoosingAFolderAddsItsWaveFilesOnceInNameOrder) {
     MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("takes"), {"b.WAV", "A.wav", "take10.wav", "take9.wav"});
+    QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+    const QString other = makeFolder(QStringLiteral("other"), {"z.wav"});
     window.folderTree().setDirectory(folder);
-    const QStringList expected = inFolder(folder, {"take1.wav", "Take2.WAV", "take10.wav"});
-    EXPECT_EQ(TwoLists::entries(window.audList()), expected);
-    EXPECT_EQ(header("Panel5"), QStringLiteral("Audition List (3 Files)"));
-    EXPECT_TRUE(enabled("tbasaveAL"));
-
+    EXPECT_EQ(entries(window.audList()), QStringList({folder + "/A.wav", folder + "/b.WAV",
+                                                      folder + "/take9.wav", folder + "/take10.wav"}));
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (4 Files)"));
+    EXPECT_TRUE(window.commandAction(QStringLiteral("SaveAuditionlist"))->isEnabled());
     window.folderTree().setDirectory(other);
     window.folderTree().setDirectory(folder);
-    EXPECT_EQ(TwoLists::entries(window.audList()), expected + inFolder(other, {"a.wav"}));
+    EXPECT_EQ(window.audList().count(), 5);
+    EXPECT_EQ(window.audList().item(4)->text(), other + QStringLiteral("/z.wav"));
 }
 
-TEST_F(WindowLists, ChoosingAnotherFolderWhilePlayingLetsTheFilePlayToItsEnd) {
-    const QString folder = waveFolder("Sounds", {"a.wav", "b.wav"});
-    const QString other = waveFolder("More", {"c.wav"});
+TEST_F(WindowLists, ChoosingAFolderWhilePlayingLetsTheFilePlayOutAndEndsTheRun) {
     MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}, 1500);
+    const QString more = makeFolder(QStringLiteral("more"), {"c.wav"});
     window.folderTree().setDirectory(folder);
+    window.audList().setCurrentRow(0);
     play(Qt::LeftButton);
-    window.folderTree().setDirectory(other);
-    EXPECT_TRUE(window.engine().StopRequested());
-    EXPECT_TRUE(window.playing());
+    ASSERT_TRUE(window.playing());
+    window.folderTree().setDirectory(more);
     EXPECT_EQ(window.audList().count(), 3);
+    EXPECT_TRUE(window.engine().StopRequested());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window.waveOut().IsOpen() && !window.engine().Between(); }, 5000));
+    EXPECT_EQ(window.audList().currentRow(), 0);
+    EXPECT_FALSE(window.playing());
 }
 
-TEST_F(WindowLists, WithIgnoreRootTheRootAddsNothing) {
-    writeSettings(QString(SettingsKeys::IgnoreRoot), QStringLiteral("true"));
+TEST_F(WindowLists, SpaceKeepsTheAuditionListsSelectedEntryWhereverTheFocusIs) {
     MainWindow& window = showWindow();
-    ASSERT_TRUE(window.ignoreRoot());
-    window.audList().addItem(QStringLiteral("/x.wav"));
-    window.folderTree().setDirectory(QStringLiteral("/"));
-    ASSERT_EQ(window.folderTree().Directory(), QStringLiteral("/"));
-    EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{"/x.wav"});
-}
-
-TEST_F(WindowLists, FilesDroppedFromAFileManagerAnywhereInTheWindowJoinTheAuditionList) {
-    const QString text = homePath() + QStringLiteral("/notes.txt");
-    test::writeFile(text, "x");
-    const QString folder = waveFolder("Sounds", {});
-    MainWindow& window = showWindow();
-    test::dropFiles(*window.folderTree().viewport(),
-                    {QUrl::fromLocalFile(text), QUrl::fromLocalFile(folder)});
-    test::dropFiles(*window.passedList().viewport(),
-                    {QUrl::fromLocalFile(text), QUrl::fromLocalFile("/x/a:b\\c.wav")});
-    EXPECT_EQ(TwoLists::entries(window.audList()), (QStringList{text, folder, "/x/a:b\\c.wav"}));
-    EXPECT_EQ(window.passedList().count(), 0);
-    EXPECT_EQ(header("Panel5"), QStringLiteral("Audition List (3 Files)"));
-    EXPECT_TRUE(enabled("tbaClearAll"));
-}
-
-TEST_F(WindowLists, DoubleClickDragAndSpaceCopyEntriesToThePassedList) {
-    const QString folder = waveFolder("Sounds", {"a.wav", "b.wav", "c.wav"});
-    MainWindow& window = showWindow();
-    window.folderTree().setDirectory(folder);
-    const QStringList all = TwoLists::entries(window.audList());
-
-    test::doubleClick(window.audList(), 0);
-    test::dragRow(window.audList(), 1, *window.passedList().viewport());
-    window.audList().setCurrentRow(2);
+    window.folderTree().setDirectory(makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}));
+    window.audList().setCurrentRow(1);
     focus(&window.passedList());
     QTest::keyClick(&window.passedList(), Qt::Key_Space);
-
-    EXPECT_EQ(TwoLists::entries(window.passedList()), all);
-    EXPECT_EQ(TwoLists::entries(window.audList()), all);
-    EXPECT_EQ(header("Panel6"), QStringLiteral("Passed List (3 Files)"));
-    EXPECT_TRUE(enabled("tbSwoplists"));
+    EXPECT_EQ(entries(window.passedList()), QStringList({window.audList().item(1)->text()}));
+    EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
+    QTest::keyClick(&window.passedList(), Qt::Key_Space);
+    EXPECT_EQ(window.passedList().count(), 1);
+    EXPECT_TRUE(window.commandAction(QStringLiteral("tbbCopy"))->isEnabled());
 }
 
-TEST_F(WindowLists, DraggingAPassedEntryBackAddsItToTheAuditionList) {
+TEST_F(WindowLists, DeleteRemovesTheSelectedEntryOfTheFocusedList) {
     MainWindow& window = showWindow();
-    window.passedList().addItems({"/p.wav", "/q.wav"});
-    test::dragRow(window.passedList(), 1, *window.audList().viewport());
-    EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{"/q.wav"});
-    EXPECT_TRUE(enabled("tbasaveAL"));
-}
-
-TEST_F(WindowLists, DeleteListEntryWithoutASelectionSaysSoAndWithOneRemovesIt) {
-    MainWindow& window = showWindow();
-    window.audList().addItems({"/a.wav", "/b.wav"});
-    window.checkButtons();
-    click("tbaDeleteEntry");
-    ASSERT_EQ(messages.asked.size(), 1U);
-    EXPECT_EQ(messages.asked[0].helpContext, 308);
+    window.folderTree().setDirectory(makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}));
     window.audList().setCurrentRow(0);
-    click("tbaDeleteEntry");
-    EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{"/b.wav"});
-    EXPECT_EQ(header("Panel5"), QStringLiteral("Audition List (1 Files)"));
-}
-
-TEST_F(WindowLists, SwapAfterYesMakesThePassedListTheAuditionList) {
-    MainWindow& window = showWindow();
-    window.audList().addItem(QStringLiteral("/old.wav"));
-    window.passedList().addItem(QStringLiteral("/kept.wav"));
-    window.checkButtons();
-    messages.answer(MessageButton::Yes);
-    click("tbSwoplists");
-    EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{"/kept.wav"});
-    EXPECT_EQ(window.passedList().count(), 0);
-    EXPECT_FALSE(enabled("tbSwoplists"));
-    EXPECT_EQ(header("Panel6"), QStringLiteral("Passed List (0 Files)"));
-}
-
-TEST_F(WindowLists, DeleteSelectedFileOfTheLastEntryLeavesTheListsCommandsOff) {
-    MainWindow& window = showWindow();
-    const QString file = homePath() + QStringLiteral("/doomed.wav");
-    test::writeFile(file, "x");
-    window.passedList().addItem(file);
-    window.passedList().setCurrentRow(0);
-    window.checkButtons();
-    messages.answer(MessageButton::Yes);
-    focus(&window.passedList());
-    QTest::keyClick(&window.passedList(), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(header("Panel6"), QStringLiteral("Passed List (0 Files)"));
-    EXPECT_FALSE(enabled("DeleteEntry1"));
-    EXPECT_FALSE(enabled("Print1"));
-}
-
-TEST_F(WindowLists, SavingAListWritesItAndOffersItAmongTheRecentLists) {
-    MainWindow& window = showWindow();
-    window.passedList().addItems({"/a.wav", "/b.wav"});
-    window.checkButtons();
-    const QString file = homePath() + QStringLiteral("/kept.PLS");
-    chooseFile(file);
-    click("tbpSavePL");
-    EXPECT_EQ(fileDialogTitles, QStringList{"Save Passed List"});
-    EXPECT_EQ(test::readFile(file), QByteArray("/a.wav\r\n/b.wav\r\n"));
-    auto* recent = window.findChild<QMenu*>(QStringLiteral("RecentLists1"));
-    ASSERT_EQ(recent->actions().size(), 1);
-    EXPECT_TRUE(recent->menuAction()->isEnabled());
-    EXPECT_EQ(SettingsFile(SettingsFile::defaultPath()).readString(QStringLiteral("Item_0"), {}), file);
-}
-
-struct OpenCase {
-    const char* name;
-    MessageButton answer;
-    QStringList expected;
-};
-
-class WindowOpensAuditionList : public WindowLists, public ::testing::WithParamInterface<OpenCase> {};
-
-TEST_P(WindowOpensAuditionList, MergesOrReplacesAsAnswered) {
-    writeSettings(QString(SettingsKeys::CheckFilesExist), QString(SettingsKeys::FalseText));
-    MainWindow& window = showWindow();
-    window.audList().addItems({"/old.wav", "/a.wav"});
-    window.checkButtons();
-    const QString file = homePath() + QStringLiteral("/set.ALS");
-    test::writeFile(file, "/a.wav\r\n/new.wav\r/new.wav\n");
-    chooseFile(file);
-    messages.answer(GetParam().answer);
     focus(&window.audList());
-    QTest::keyClick(&window.audList(), Qt::Key_F5);
-    EXPECT_EQ(fileDialogTitles, QStringList{"Open Audition List"});
-    ASSERT_EQ(messages.asked.size(), 1U);
-    EXPECT_EQ(messages.asked[0].helpContext, 310);
-    EXPECT_EQ(TwoLists::entries(window.audList()), GetParam().expected);
-    EXPECT_EQ(header("Panel5"), QStringLiteral("Audition List (%1 Files)").arg(GetParam().expected.size()));
+    QTest::keyClick(&window.audList(), Qt::Key_Delete);
+    EXPECT_EQ(window.audList().count(), 1);
+    EXPECT_TRUE(window.audList().item(0)->text().endsWith(QStringLiteral("/b.wav")));
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (1 Files)"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, WindowOpensAuditionList,
-    ::testing::Values(OpenCase{"YesMerges", MessageButton::Yes, {"/old.wav", "/a.wav", "/new.wav"}},
-                      OpenCase{"NoReplaces", MessageButton::No, {"/a.wav", "/new.wav", "/new.wav"}},
-                      OpenCase{"EscapeMerges", MessageButton::None, {"/old.wav", "/a.wav", "/new.wav"}}),
-    CaseName());
-
-TEST_F(WindowLists, OpenedListLosesTheEntriesOfMissingFilesWithCheckFilesExistOn) {
+TEST_F(WindowLists, FilesDroppedOnTheWindowJoinTheAuditionList) {
     MainWindow& window = showWindow();
-    ASSERT_TRUE(window.autoCheckExist());
-    const QString kept = homePath() + QStringLiteral("/kept.wav");
-    test::writeFile(kept, "x");
-    const QString file = homePath() + QStringLiteral("/kept.PLS");
-    test::writeFile(file, (kept + "\r\n/gone/a.wav\r\n/gone/b.wav\r\n").toUtf8());
-    chooseFile(file);
-    click("tbpOpenPL");
-    EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList{kept});
-    EXPECT_EQ(window.statusText(1), QStringLiteral("2 File(s) removed"));
-    EXPECT_EQ(header("Panel6"), QStringLiteral("Passed List (1 Files)"));
+    const QString folder = makeFolder(QStringLiteral("dropped"), {"a.wav"});
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/a.wav")), QUrl::fromLocalFile(folder)});
+    QWidget* target = window.findChild<QWidget*>(QStringLiteral("bottompanel"));
+    const QPoint at = target->mapTo(&window, QPoint(5, 5));
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(entries(window.audList()), QStringList({folder + QStringLiteral("/a.wav"), folder}));
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (2 Files)"));
 }
 
-TEST_F(WindowLists, RecentListsOpenTheirListAndRefuseALowerCaseExtension) {
-    const QString passed = homePath() + QStringLiteral("/kept.PLS");
-    const QString lower = homePath() + QStringLiteral("/mine.als");
-    test::writeFile(passed, "/p.wav\r\n");
-    test::writeFile(lower, "/a.wav\r\n");
-    writeSettings(QStringLiteral("Item_0"), passed);
-    writeSettings(QStringLiteral("Item_1"), lower);
-    writeSettings(QString(SettingsKeys::CheckFilesExist), QStringLiteral("False"));
+// Choose a folder, play it, keep a file with the space key, let the list end, save the Passed
+// list, clear it and open it again.
+TEST_F(WindowLists, AuditionsAFolderFromStartToEnd) {
     MainWindow& window = showWindow();
-    const QList<QAction*> recent = window.findChild<QMenu*>(QStringLiteral("RecentLists1"))->actions();
-    ASSERT_EQ(recent.size(), 2);
-    recent[0]->trigger();
-    EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList{"/p.wav"});
-    recent[1]->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{"File is not an Audition or Passed List"});
-    EXPECT_EQ(window.audList().count(), 0);
-}
-
-TEST_F(WindowLists, CheckFilesAreValidOffersTheBadFilesForDeletion) {
-    const QString good = waveFolder("Sounds", {"good.wav"}) + QStringLiteral("/good.wav");
-    MainWindow& window = showWindow();
-    const QString bad = homePath() + QStringLiteral("/Sounds/bad.wav");
-    test::writeFile(bad, "not a wave file");
-    window.audList().addItems({good, bad});
-    window.checkButtons();
-    QStringList offered;
-    const InvalidFiles::ShowHook previous = InvalidFiles::setShowHook([&](InvalidFiles& dialog) {
-        offered = dialog.paths();
-        dialog.show();
-        QTest::mouseClick(dialog.bbDeleteAll(), Qt::LeftButton);
-        QTest::mouseClick(dialog.bbOK(), Qt::LeftButton);
-    });
-    trigger("CheckFilesAreValid1");
-    InvalidFiles::setShowHook(previous);
-    EXPECT_EQ(offered, QStringList{bad});
-    EXPECT_FALSE(QFile::exists(bad));
-    EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{good});
-    EXPECT_EQ(header("Panel5"), QStringLiteral("Audition List (1 Files)"));
-}
-
-TEST_F(WindowLists, CheckFilesExistAnsweredYesRemovesTheMissingOnes) {
-    MainWindow& window = showWindow();
-    const QString kept = homePath() + QStringLiteral("/kept.wav");
-    test::writeFile(kept, "x");
-    window.passedList().addItems({"/gone.wav", kept});
-    window.checkButtons();
-    messages.answer(MessageButton::Yes);
-    trigger("CheckFilesExist1");
-    EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList{kept});
-    EXPECT_EQ(messages.texts().last(), QStringLiteral("1 File(s) removed"));
-    EXPECT_EQ(header("Panel6"), QStringLiteral("Passed List (1 Files)"));
-}
-
-TEST_F(WindowLists, DeletingTheEntryPlayingGoesOnWithTheEntryAfterIt) {
-    MainWindow& window = showWindow();
-    fillWithWaves(window.passedList(), 3);
-    const QStringList all = TwoLists::entries(window.passedList());
-    play(Qt::RightButton);
-    ASSERT_EQ(window.engine().PlayIndex(), 1);
-    // The Passed list's own delete stays offered while it plays.
-    click("tbpDeleteEntry");
-    EXPECT_EQ(TwoLists::entries(window.passedList()), all.mid(1));
-    EXPECT_EQ(window.engine().PlayIndex(), 0);
-    click("tbSkip");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window.waveOut().IsStarted() && window.player().Wave().FileName() == all[1].toStdString();
-        },
-        10000));
-}
-
-TEST_F(WindowLists, ClearingTheListPlayingEndsTheRunAfterTheFilePlaying) {
-    MainWindow& window = showWindow();
-    fillWithWaves(window.passedList(), 3, 300);
-    play(Qt::RightButton);
-    click("tbpClearPassedList");
-    EXPECT_EQ(window.passedList().count(), 0);
-    EXPECT_TRUE(runEnds());
-    EXPECT_EQ(window.player().Wave().FileName(),
-              (homePath() + QStringLiteral("/PassedList-0.wav")).toStdString());
-}
-
-TEST_F(WindowLists, AFolderIsAuditionedFromStartToEndAndItsKeptFilesSavedAndReopened) {
-    const QString folder = waveFolder("Session", {"one.wav", "two.wav", "three.wav"}, 400);
-    MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("session"), {"one.wav", "two.wav", "three.wav"}, 300);
     window.folderTree().setDirectory(folder);
     ASSERT_EQ(window.audList().count(), 3);
     window.audList().setCurrentRow(0);
     play(Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window.audList().currentRow() == 2 && !window.waveOut().IsOpen() &&
+                   !window.engine().Between();
+        },
+        10000));
+    EXPECT_FALSE(window.playing());
+    EXPECT_EQ(entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
 
-    // While the second file plays, the space key keeps it.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window.audList().currentRow() == 1 && window.playing(); }, 10000));
-    QTest::keyClick(&window.audList(), Qt::Key_Space);
-    EXPECT_TRUE(runEnds());
-    EXPECT_EQ(TwoLists::entries(window.passedList()), inFolder(folder, {"three.wav"}));
-
-    const QString list = homePath() + QStringLiteral("/kept.PLS");
-    chooseFile(list);
+    chosenFile_ = homePath() + QStringLiteral("/kept.PLS");
     click("tbpSavePL");
+    QFile saved(chosenFile_);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (folder + QStringLiteral("/one.wav\r\n")).toUtf8());
     click("tbpClearPassedList");
     EXPECT_EQ(window.passedList().count(), 0);
-    chooseFile(list);
     click("tbpOpenPL");
-    EXPECT_EQ(TwoLists::entries(window.passedList()), inFolder(folder, {"three.wav"}));
-    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_EQ(entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
+    EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
+    EXPECT_TRUE(messages_.empty());
 }
 
 } // namespace

@@ -17,7 +17,7 @@ using named_cases::PrintTo;
 
 MessageRequest request(MessageButtons buttons, int helpContext = 0,
                        MessageButton closeAnswer = MessageButton::OK) {
-    return {MessageKind::Confirmation, QStringLiteral("Merge?"), buttons, helpContext, closeAnswer, {}};
+    return {MessageKind::Confirmation, QStringLiteral("Merge?"), buttons, helpContext, closeAnswer};
 }
 
 struct KindCase {
@@ -85,13 +85,6 @@ TEST(MessageDialog, ShowsItsTextAsPlainTextWithLineBreaks) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), message.text);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
-}
-
-TEST(MessageDialog, TakesATitleGivenInPlaceOfTheKinds) {
-    MessageRequest message = request(MessageButton::OK);
-    message.title = QStringLiteral("Cantrevo !");
-    const MessageDialog dialog(message);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Cantrevo !"));
 }
 
 TEST(MessageDialog, MakesTheFirstButtonTheDefault) {

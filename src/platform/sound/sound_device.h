@@ -108,6 +108,8 @@ SoundResult soundOutOpen(SoundOutHandle* handle, int32_t deviceId, const WaveFor
 SoundResult soundOutPrepareHeader(SoundOutHandle handle, WaveHdr* header);
 SoundResult soundOutUnprepareHeader(SoundOutHandle handle, WaveHdr* header);
 // Queues a prepared header of dwBufferLength bytes (whole sample blocks) behind the others.
+// A device that stopped working while playing hands its buffers back and answers writes, pauses
+// and restarts with the failure from then on.
 SoundResult soundOutWrite(SoundOutHandle handle, WaveHdr* header);
 SoundResult soundOutPause(SoundOutHandle handle);
 SoundResult soundOutRestart(SoundOutHandle handle);
