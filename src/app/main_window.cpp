@@ -200,7 +200,11 @@ void MainWindow::buildLists() {
     ListCommandWindow commandWindow;
     commandWindow.parent = this;
     commandWindow.checkButtons = [this] { checkButtons(); };
-    commandWindow.addRecentList = [this](const QString& fileName) { recentLists_.add(fileName); };
+    commandWindow.addRecentList = [this](const QString& fileName) {
+        // The recent names are kept in the settings file; a failure to write it is said, not hidden.
+        if (!recentLists_.add(fileName))
+            showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
+    };
     commandWindow.autoCheckExist = [this] { return autoCheckExist_; };
     commandWindow.removeMissingFiles = [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); };
     listCommands_ = std::make_unique<ListCommands>(*lists_, std::move(commandWindow));
