@@ -16,6 +16,7 @@
 #include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/conversion_commands.h"
 #include "dialogs/prefs.h"
 #include "dialogs/print_commands.h"
 #include "platform/sound/sound_device.h"
@@ -60,6 +61,9 @@ QFont windowFont() {
     return font;
 }
 
+// The commands that start a conversion or a copy, which are off while one runs.
+constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
+
 // The lists go by the same numbers in the engine and in the window.
 WindowList windowList(AuditionList list) {
     return list == AuditionList::Audition ? WindowList::Audition : WindowList::Passed;
@@ -73,6 +77,9 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(windowFont());
     setWindowIcon(applicationIcon());
     ui_->Image1->setPixmap(quickCopyIcon().pixmap(ui_->Image1->size() - QSize(8, 8)));
+    ui_->Image1->setAcceptDrops(true);
+    ui_->Image1->installEventFilter(this);
+    copyCommand_ = std::make_unique<CopyCommand>(*this);
     // The dock areas of the list panes are windows of their own only as far as their toolbars go.
     ui_->DockAudList->setWindowFlags(Qt::Widget);
     ui_->DockPassedList->setWindowFlags(Qt::Widget);
@@ -348,6 +355,12 @@ void MainWindow::connectCommands() {
     checkFor(ui_->CheckFilesExist1, &FileChecks::checkFilesExist, Passed);
     checkFor(ui_->CheckFilesAreValid1, &FileChecks::checkFilesAreValid, Audition);
     checkFor(ui_->CheckFilesAreValid2, &FileChecks::checkFilesAreValid, Passed);
+    connect(ui_->Convertfile, &QAction::triggered, this,
+            [this] { convertSelectedFile(*this, WindowList::Audition); });
+    connect(ui_->plConvertfile, &QAction::triggered, this,
+            [this] { convertSelectedFile(*this, WindowList::Passed); });
+    connect(ui_->BatchFormatConversion1, &QAction::triggered, this, [this] { runBatchConversion(*this); });
+    connect(ui_->tbbCopy, &QAction::triggered, this, [this] { copyCommand_->copyPassedFiles(); });
 
     bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
     bind(ui_->Print1, &MainWindow::onPrintList);
@@ -598,9 +611,32 @@ void MainWindow::checkButtons() {
         if (QAction* action = commandActions_.value(QLatin1String(state.control)))
             action->setEnabled(state.enabled);
     }
+    if (toolsRunning_ > 0) {
+        for (const char* control : toolCommands)
+            commandActions_.value(QLatin1String(control))->setEnabled(false);
+    }
     ui_->Panel5->setText(outcome.auditionHeader);
     ui_->Panel6->setText(outcome.passedHeader);
     attachPopups(outcome.popupsAttached);
+}
+
+void MainWindow::clearSelections() {
+    for (QListWidget* shown : {ui_->Audlist, ui_->PassedList}) {
+        const QSignalBlocker quiet(shown);
+        shown->clearSelection();
+    }
+}
+
+void MainWindow::clearPassedList() {
+    onClearPassedList();
+}
+
+void MainWindow::setToolRunning(bool running) {
+    toolsRunning_ += running ? 1 : -1;
+    checkButtons();
+    // A close asked for meanwhile happens now, once the tool has let go.
+    if (toolsRunning_ == 0 && closeRequested_)
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
 void MainWindow::attachPopups(bool attached) {
@@ -669,6 +705,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (toolsRunning_ > 0) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     saveWindow(settings_, storedWindow());
     QMainWindow::closeEvent(event);
 }
@@ -711,6 +752,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             onPlayMouseDown(button);
             // Only the left button presses the button itself; the others go no further.
             return button != Qt::LeftButton;
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (watched == ui_->Image1) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            drag->setAccepted(image1DragOver(*drag));
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (watched == ui_->Image1) {
+            image1DragDrop(*static_cast<QDropEvent*>(event));
+            return true;
         }
         break;
     case QEvent::ContextMenu:
@@ -858,6 +913,19 @@ void MainWindow::onPrintSetup() {
 
 void MainWindow::onPreferences() {
     showPreferences(*this);
+}
+
+bool MainWindow::image1DragOver(const QDropEvent& event) const {
+    const QObject* source = event.source();
+    return toolsRunning_ == 0 && (source == ui_->Audlist || source == ui_->PassedList);
+}
+
+void MainWindow::image1DragDrop(const QDropEvent& event) {
+    if (!image1DragOver(event))
+        return;
+    const AuditionList from = event.source() == ui_->Audlist ? AuditionList::Audition : AuditionList::Passed;
+    const int selected = selectedEntry(from);
+    quickCopy(*this, selected < 0 ? QString() : entry(from, selected));
 }
 
 void MainWindow::onExit() {

@@ -12,6 +12,7 @@
 #include "app/list_commands.h"
 #include "components/recent_lists.h"
 #include "components/settings_file.h"
+#include "dialogs/copy_commands.h"
 #include "dialogs/main_window_access.h"
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QPrinter;
@@ -118,6 +120,12 @@ public:
     void setMeterBarColor(WindowMeter meter, int bar, const QColor& color) override;
     QString defaultMixer() const override;
 
+    void clearSelections() override;
+    void clearPassedList() override;
+    // While a conversion or a copy runs, no command starts another and a close waits for its end.
+    void setToolRunning(bool running) override;
+    bool closeRequested() const override { return closeRequested_; }
+
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
     void showStatus(int panel, const QString& text) override;
@@ -187,6 +195,10 @@ private:
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
 
+    // The quick copy: an entry of either list dropped onto Image1.
+    bool image1DragOver(const QDropEvent& event) const;
+    void image1DragDrop(const QDropEvent& event);
+
     void onPrintChosenList();
     void onPrintList();
     void onPrintSetup();
@@ -213,6 +225,9 @@ private:
 
     bool ignoreRoot_ = false;
     bool autoCheckExist_ = false;
+    std::unique_ptr<CopyCommand> copyCommand_;
+    int toolsRunning_ = 0;
+    bool closeRequested_ = false;
     WindowList printAudition_ = WindowList::Passed;
     // Made at the first print or setup, which may ask the print system for its printers.
     std::unique_ptr<QPrinter> printer_;

@@ -41,10 +41,20 @@ public:
     // The file player that loads a file for its details and for conversion; linked to nothing.
     virtual MMWaveFile& tempWave() = 0;
 
+    // Unselects every entry of both lists.
+    virtual void clearSelections() = 0;
+    virtual void clearPassedList() = 0;
+
     // Writes a status-bar panel (0 to 2) at once.
     virtual void showStatus(int panel, const QString& text) = 0;
     // Status texts clear 4 seconds after this; asking again while it runs does not restart it.
     virtual void startStatusClearTimer() = 0;
+
+    // A conversion or a copy runs while the event loop runs (true), or has ended (false): meanwhile
+    // the window offers no command that would start another, and a close waits until it has ended.
+    virtual void setToolRunning(bool running) = 0;
+    // A close was asked for while a tool ran; the tool stops at its next file.
+    virtual bool closeRequested() const = 0;
 
     // The settings file the window reads.
     virtual SettingsFile& settings() = 0;

@@ -5,6 +5,7 @@
 #include "components/message_dialog.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -16,6 +17,8 @@ public:
     AnsweredMessages() {
         previous_ = setMessageHook([this](const MessageRequest& request) {
             asked.push_back(request);
+            if (onAsked)
+                onAsked(request);
             if (answers_.empty())
                 return MessageButton::OK;
             const MessageButton answer = answers_.front();
@@ -38,6 +41,8 @@ public:
     }
 
     std::vector<MessageRequest> asked;
+    // Hears every message as it is asked, in the order of what else the test records.
+    std::function<void(const MessageRequest&)> onAsked;
 
 private:
     std::deque<MessageButton> answers_;

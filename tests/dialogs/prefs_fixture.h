@@ -81,8 +81,12 @@ public:
     void checkButtons() override {}
     bool playing() const override { return playing_; }
     MMWaveFile& tempWave() override { return tempWave_; }
+    void clearSelections() override {}
+    void clearPassedList() override {}
     void showStatus(int /*panel*/, const QString& /*text*/) override {}
     void startStatusClearTimer() override {}
+    void setToolRunning(bool /*running*/) override {}
+    bool closeRequested() const override { return false; }
 
     SettingsFile& settings() override { return settings_; }
     void getPrefs() override { record(QStringLiteral("getPrefs")); }

@@ -1,13 +1,15 @@
 #pragma once
-// A stand-in for the main window as the printing commands reach it: two plain lists, a spare file
-// player, status panels that remember every text they were given, and a printer. What else the
-// window offers the dialogs does nothing here, over a settings file of its own.
+// A stand-in for the main window as the printing, conversion and copy commands reach it: two plain
+// lists, a spare file player, status panels that remember every text they were given, a printer,
+// and a log of the calls that change something. What else the window offers the dialogs does
+// nothing here, over a settings file of its own.
 
 #include "components/settings_file.h"
 #include "dialogs/main_window_access.h"
 #include "playback/wave_file.h"
 
 #include <array>
+#include <functional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -34,18 +36,47 @@ public:
 
     QStringList entries(WindowList list) const override { return lists_[index(list)]; }
     int selectedEntry(WindowList list) const override { return selected_[index(list)]; }
-    void addToAuditionList(const QString& path) override { add(WindowList::Audition, path); }
+    void addToAuditionList(const QString& path) override {
+        add(WindowList::Audition, path);
+        log.append(QStringLiteral("add ") + path);
+        if (onAdd)
+            onAdd(path);
+    }
     void addToPassedList(const QString& path) override { add(WindowList::Passed, path); }
-    void checkButtons() override { ++checkButtonsCalls; }
+    void checkButtons() override {
+        ++checkButtonsCalls;
+        log.append(QStringLiteral("checkButtons"));
+    }
 
     bool playing() const override { return isPlaying; }
     MMWaveFile& tempWave() override { return tempWave_; }
 
+    void clearSelections() override {
+        selected_ = {-1, -1};
+        log.append(QStringLiteral("clearSelections"));
+    }
+    void clearPassedList() override {
+        lists_[index(WindowList::Passed)].clear();
+        log.append(QStringLiteral("clearPassedList"));
+    }
+
     void showStatus(int panel, const QString& text) override {
         status.at(static_cast<std::size_t>(panel)) = text;
         statusHistory.emplace_back(panel, text);
+        log.append(QStringLiteral("status%1 %2").arg(panel).arg(text));
+        if (onStatus)
+            onStatus(panel, text);
     }
-    void startStatusClearTimer() override { ++statusClearTimerStarts; }
+    void startStatusClearTimer() override {
+        ++statusClearTimerStarts;
+        log.append(QStringLiteral("clearTimer"));
+    }
+
+    void setToolRunning(bool running) override {
+        toolRunning = running;
+        log.append(running ? QStringLiteral("tool started") : QStringLiteral("tool ended"));
+    }
+    bool closeRequested() const override { return closeAsked; }
 
     SettingsFile& settings() override { return settings_; }
     void getPrefs() override {}
@@ -74,6 +105,15 @@ public:
     int statusClearTimerStarts = 0;
     std::array<QString, 3> status;
     std::vector<std::pair<int, QString>> statusHistory;
+    bool toolRunning = false;
+    // What closeRequested() answers.
+    bool closeAsked = false;
+    // "add PATH", "checkButtons", "clearSelections", "clearPassedList", "statusN TEXT",
+    // "clearTimer", "tool started", "tool ended", in the order they came.
+    QStringList log;
+    // Hear each path added to the Audition list and each status text, after it is noted.
+    std::function<void(const QString& path)> onAdd;
+    std::function<void(int panel, const QString& text)> onStatus;
 
 private:
     static std::size_t index(WindowList list) { return static_cast<std::size_t>(list); }
