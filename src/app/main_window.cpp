@@ -5,7 +5,9 @@
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
+#include "app/window_keys.h"
 #include "app/window_storage.h"
+#include "app/window_toolbars.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
 #include "components/help_topics.h"
@@ -30,7 +32,6 @@
 #include "widgets/toolbar_icons.h"
 
 #include <array>
-#include <functional>
 #include <utility>
 
 #include <QApplication>
@@ -49,43 +50,7 @@ namespace cantrevo {
 
 namespace {
 
-// The toolbars' buttons by the actions they show, with their names where they differ from the
-// action's and their glyphs.
-struct ToolbarButton {
-    const char* action;
-    const char* button;
-    ToolbarGlyph glyph;
-};
-
-constexpr std::array toolbarButtons{
-    ToolbarButton{"Exit1", "tbbexit", ToolbarGlyph::Exit},
-    ToolbarButton{"Preferences1", "tbbpref", ToolbarGlyph::Preferences},
-    ToolbarButton{"Search1", "tbbSearch", ToolbarGlyph::Search},
-    ToolbarButton{"tbbMixer", nullptr, ToolbarGlyph::Mixer},
-    ToolbarButton{"AudioProperties1", "tbAudioProps", ToolbarGlyph::AudioProperties},
-    ToolbarButton{"tbPrint", nullptr, ToolbarGlyph::Print},
-    ToolbarButton{"tbLoop", nullptr, ToolbarGlyph::Loop},
-    ToolbarButton{"tbStop", nullptr, ToolbarGlyph::Stop},
-    ToolbarButton{"tbSkip", nullptr, ToolbarGlyph::Skip},
-    ToolbarButton{"tbPause", nullptr, ToolbarGlyph::Pause},
-    ToolbarButton{"tbPlay", nullptr, ToolbarGlyph::Play},
-    ToolbarButton{"LoadAuditionList1", "tbaOpenAL", ToolbarGlyph::OpenList},
-    ToolbarButton{"SaveAuditionList1", "tbasaveAL", ToolbarGlyph::SaveList},
-    ToolbarButton{"DeleteEntry2", "tbaDeleteEntry", ToolbarGlyph::DeleteEntry},
-    ToolbarButton{"ClearAuditionList1", "tbaClearAll", ToolbarGlyph::ClearList},
-    ToolbarButton{"alBPM", "tbaBPM", ToolbarGlyph::Bpm},
-    ToolbarButton{"tbSwoplists", nullptr, ToolbarGlyph::SwapLists},
-    ToolbarButton{"OpenPassedList1", "tbpOpenPL", ToolbarGlyph::OpenList},
-    ToolbarButton{"SavePassedList1", "tbpSavePL", ToolbarGlyph::SaveList},
-    ToolbarButton{"tbbCopy", nullptr, ToolbarGlyph::CopyFiles},
-    ToolbarButton{"tbpDeleteEntry", nullptr, ToolbarGlyph::DeleteEntry},
-    ToolbarButton{"tbpClearPassedList", nullptr, ToolbarGlyph::ClearList},
-    ToolbarButton{"PLBPM", "tbpbpm", ToolbarGlyph::Bpm},
-};
-
-constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
-const char* const helpContextProperty = "helpContext";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -96,58 +61,6 @@ QFont windowFont() {
     font.setPixelSize(11);
     return font;
 }
-
-// The widget and each widget it lies in, across the windows of menus and floating toolbars.
-bool liesIn(const QObject* object, const QWidget* window) {
-    if (!object->isWidgetType())
-        return false;
-    for (auto* widget = static_cast<const QWidget*>(object); widget != nullptr;
-         widget = widget->parentWidget()) {
-        if (widget == window)
-            return true;
-    }
-    return false;
-}
-
-struct MenuShortcut {
-    QAction* action = nullptr;
-    // The item and every item it lies under are enabled.
-    bool runnable = false;
-};
-
-MenuShortcut findShortcut(const QWidget& menu, const QKeySequence& keys, bool ancestorsEnabled) {
-    for (QAction* action : menu.actions()) {
-        const bool enabled = ancestorsEnabled && action->isEnabled();
-        if (QMenu* submenu = action->menu()) {
-            if (const MenuShortcut found = findShortcut(*submenu, keys, enabled); found.action != nullptr)
-                return found;
-        } else if (!action->isSeparator() && action->shortcut() == keys) {
-            return {action, enabled};
-        }
-    }
-    return {};
-}
-
-// Shows the window every key pressed in it before the focused control sees it.
-class KeyPreviewFilter : public QObject {
-public:
-    using Handler = std::function<bool(QObject* receiver, QKeyEvent& key)>;
-    KeyPreviewFilter(QWidget* window, Handler handler)
-        : QObject(window), window_(window), handler_(std::move(handler)) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && liesIn(watched, window_))
-            return handler_(watched, *static_cast<QKeyEvent*>(event));
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    Handler handler_;
-};
 
 // The commands that start a conversion or a copy, which are off while one runs.
 constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
@@ -295,7 +208,11 @@ void MainWindow::buildLists() {
     ListCommandWindow commandWindow;
     commandWindow.parent = this;
     commandWindow.checkButtons = [this] { checkButtons(); };
-    commandWindow.addRecentList = [this](const QString& fileName) { recentLists_.add(fileName); };
+    commandWindow.addRecentList = [this](const QString& fileName) {
+        // The recent names are kept in the settings file; a failure to write it is said, not hidden.
+        if (!recentLists_.add(fileName))
+            showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
+    };
     commandWindow.autoCheckExist = [this] { return autoCheckExist_; };
     commandWindow.removeMissingFiles = [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); };
     listCommands_ = std::make_unique<ListCommands>(*lists_, std::move(commandWindow));
@@ -311,70 +228,47 @@ void MainWindow::buildLists() {
 
 void MainWindow::setUpMeters() {
     for (MMLevel* meter : {ui_->levelL, ui_->LevelR}) {
-        meter->SetBar1Color(Qt::green);
-        meter->SetBar2Color(Qt::yellow);
-        meter->SetInactive1Color(Qt::black);
-        meter->SetInactive2Color(Qt::black);
-        meter->SetInactive3Color(Qt::black);
-        meter->SetSpotSpace(0);
-        meter->SetPoint1(75);
-        meter->SetSensitivy(-27);
-        meter->SetNumPeaks(2);
-        meter->SetPeakDelay(27);
-        meter->SetPeakSpeed(50);
-        meter->SetDecayMode(dmStepUp);
-        meter->SetDecay(7);
+        meter->setBar1Color(Qt::green);
+        meter->setBar2Color(Qt::yellow);
+        meter->setInactive1Color(Qt::black);
+        meter->setInactive2Color(Qt::black);
+        meter->setInactive3Color(Qt::black);
+        meter->setSpotSpace(0);
+        meter->setPoint1(75);
+        meter->setSensitivy(-27);
+        meter->setNumPeaks(2);
+        meter->setPeakDelay(27);
+        meter->setPeakSpeed(50);
+        meter->setDecayMode(dmStepUp);
+        meter->setDecay(7);
     }
-    ui_->levelL->SetChannel(chLeft);
-    ui_->LevelR->SetChannel(chRight);
+    ui_->levelL->setChannel(chLeft);
+    ui_->LevelR->setChannel(chRight);
     // A meter reaching full scale lights its clip light; a click on the light puts it out.
     ui_->levelL->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipl->setActive(true); };
     ui_->LevelR->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipr->setActive(true); };
 
     MMLevelScale& scale = *ui_->LevelScale;
-    scale.SetSensitivy(-27);
-    scale.Scale().SetTickCount(7);
-    scale.Scale().SetEnlargeEvery(5);
-    scale.Scale().SetSize(7);
-    scale.Scale().SetOrigin(soInner);
-    scale.Scale().SetConnect(true);
+    scale.setSensitivy(-27);
+    scale.scale().setTickCount(7);
+    scale.scale().setEnlargeEvery(5);
+    scale.scale().setSize(7);
+    scale.scale().setOrigin(soInner);
+    scale.scale().setConnect(true);
     QFont small = scale.font();
     small.setPixelSize(8);
     scale.setFont(small);
 }
 
 void MainWindow::setUpToolbars() {
-    for (const ToolbarButton& entry : toolbarButtons) {
-        auto* action = findChild<QAction*>(QLatin1String(entry.action));
-        action->setIcon(toolbarIcon(entry.glyph));
-        // The menus show their items as text alone.
-        action->setIconVisibleInMenu(false);
-        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
-            if (QWidget* button = toolbar->widgetForAction(action))
-                button->setObjectName(QLatin1String(entry.button != nullptr ? entry.button : entry.action));
-        }
-    }
-
     eTimeDisplay_ = new ElapsedTimeField(ui_->tbTransport);
     eTimeDisplay_->setObjectName(QStringLiteral("eTimeDisplay"));
     eTimeDisplay_->setFocusPolicy(Qt::NoFocus);
     ui_->tbTransport->addWidget(eTimeDisplay_);
 
-    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
-        for (QAction* action : toolbar->actions()) {
-            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
-            if (button == nullptr)
-                continue;
-            button->setFixedSize(toolbarButtonPx, toolbarButtonPx);
-            hints_->watch(button);
-        }
-        // A floating toolbar shows its buttons' tooltips; docked, it follows the window again.
-        connect(toolbar, &QToolBar::topLevelChanged, this, [toolbar](bool floating) {
-            HintSwitches::setParentShowHint(toolbar, !floating);
-            HintSwitches::setShowHint(toolbar, floating);
-        });
+    setUpToolbarButtons({ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}, *hints_);
+    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed})
         toolbar->installEventFilter(this);
-    }
     HintSwitches::setShowHint(ui_->tbTransport, false);
     HintSwitches::setParentShowHint(ui_->tbTransport, false);
     playButton_ = toolbarButton(QStringLiteral("tbPlay"));
@@ -429,27 +323,39 @@ void MainWindow::connectCommands() {
     bind(ui_->tbLoop, &MainWindow::onLoopClicked);
     bind(ui_->ResetAllDevices1, &MainWindow::onResetAllDevicesTriggered);
 
-    bind(ui_->LoadAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenPassedList1, &MainWindow::onOpenPassedList);
-    bind(ui_->OpenPassedList2, &MainWindow::onOpenPassedList);
-    bind(ui_->SaveAuditionList1, &MainWindow::onSaveAuditionList);
-    bind(ui_->SaveAuditionlist, &MainWindow::onSaveAuditionList);
-    bind(ui_->SavePassedList1, &MainWindow::onSavePassedList);
-    bind(ui_->SavePassedList, &MainWindow::onSavePassedList);
-    bind(ui_->DeleteEntry2, &MainWindow::onDeleteAuditionEntry);
-    bind(ui_->DeleteEntry1, &MainWindow::onDeletePassedEntry);
-    bind(ui_->tbpDeleteEntry, &MainWindow::onDeletePassedEntry);
-    bind(ui_->ClearAuditionList1, &MainWindow::onClearAuditionList);
-    bind(ui_->ClearPassedList1, &MainWindow::onClearPassedList);
-    bind(ui_->tbpClearPassedList, &MainWindow::onClearPassedList);
-    bind(ui_->DeleteSelectedFile1, &MainWindow::onDeleteAuditionFile);
-    bind(ui_->DeleteSelectedFile2, &MainWindow::onDeletePassedFile);
-    bind(ui_->tbSwoplists, &MainWindow::onSwapLists);
-    bind(ui_->CheckFilesExist2, &MainWindow::onCheckAuditionFilesExist);
-    bind(ui_->CheckFilesExist1, &MainWindow::onCheckPassedFilesExist);
-    bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
-    bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
+    // The list commands, each run for the list it belongs to.
+    const auto run = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, [this, command] { command(*listCommands_); });
+    };
+    const auto runFor = [this](QAction* action, void (ListCommands::*command)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this,
+                [this, command, list] { ((*listCommands_).*command)(list); });
+    };
+    const auto checkFor = [this](QAction* action, void (FileChecks::*check)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this, [this, check, list] { ((*fileChecks_).*check)(list); });
+    };
+    using enum WindowList;
+    for (QAction* open : {ui_->LoadAuditionList1, ui_->OpenAuditionList1})
+        run(open, [](ListCommands& commands) { commands.openAuditionList(); });
+    for (QAction* open : {ui_->OpenPassedList1, ui_->OpenPassedList2})
+        run(open, [](ListCommands& commands) { commands.openPassedList(); });
+    run(ui_->tbSwoplists, [](ListCommands& commands) { commands.swapLists(); });
+    runFor(ui_->SaveAuditionList1, &ListCommands::saveList, Audition);
+    runFor(ui_->SaveAuditionlist, &ListCommands::saveList, Audition);
+    runFor(ui_->SavePassedList1, &ListCommands::saveList, Passed);
+    runFor(ui_->SavePassedList, &ListCommands::saveList, Passed);
+    runFor(ui_->DeleteEntry2, &ListCommands::deleteEntry, Audition);
+    runFor(ui_->DeleteEntry1, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->tbpDeleteEntry, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->ClearAuditionList1, &ListCommands::clearList, Audition);
+    runFor(ui_->ClearPassedList1, &ListCommands::clearList, Passed);
+    runFor(ui_->tbpClearPassedList, &ListCommands::clearList, Passed);
+    runFor(ui_->DeleteSelectedFile1, &ListCommands::deleteSelectedFile, Audition);
+    runFor(ui_->DeleteSelectedFile2, &ListCommands::deleteSelectedFile, Passed);
+    checkFor(ui_->CheckFilesExist2, &FileChecks::checkFilesExist, Audition);
+    checkFor(ui_->CheckFilesExist1, &FileChecks::checkFilesExist, Passed);
+    checkFor(ui_->CheckFilesAreValid1, &FileChecks::checkFilesAreValid, Audition);
+    checkFor(ui_->CheckFilesAreValid2, &FileChecks::checkFilesAreValid, Passed);
     connect(ui_->Convertfile, &QAction::triggered, this,
             [this] { convertSelectedFile(*this, WindowList::Audition); });
     connect(ui_->plConvertfile, &QAction::triggered, this,
@@ -545,17 +451,17 @@ void MainWindow::setListFont(WindowList which, const QFont& font) {
 
 QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
     const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
-    return bar == 1 ? shown.Bar1Color() : bar == 2 ? shown.Bar2Color() : shown.Bar3Color();
+    return bar == 1 ? shown.bar1Color() : bar == 2 ? shown.bar2Color() : shown.bar3Color();
 }
 
 void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
     MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
     if (bar == 1)
-        shown.SetBar1Color(color);
+        shown.setBar1Color(color);
     else if (bar == 2)
-        shown.SetBar2Color(color);
+        shown.setBar2Color(color);
     else
-        shown.SetBar3Color(color);
+        shown.setBar3Color(color);
 }
 
 QString MainWindow::defaultMixer() const {
@@ -723,7 +629,7 @@ void MainWindow::clearSelections() {
 }
 
 void MainWindow::clearPassedList() {
-    onClearPassedList();
+    listCommands_->clearList(WindowList::Passed);
 }
 
 void MainWindow::setToolRunning(bool running) {
@@ -880,7 +786,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
         // An open menu has the keys; F1 asks for the help of its item.
         if (receiver != popup || key.key() != Qt::Key_F1)
             return false;
-        showHelp(currentHelpContext());
+        showHelp(currentHelpContext(*this));
         return true;
     }
     // A key travels up from the focused control; look at it once, where it starts.
@@ -888,7 +794,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
     if (receiver != focus && !(focus == nullptr && receiver == this))
         return false;
     if (key.key() == Qt::Key_F1) {
-        showHelp(currentHelpContext());
+        showHelp(currentHelpContext(*this));
         return true;
     }
     if (routeMenuShortcut(key))
@@ -897,7 +803,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
 }
 
 bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
-    const QKeySequence keys(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    const QKeySequence keys = shortcutOf(key);
     QWidget* focus = QApplication::focusWidget();
     QMenu* popup = nullptr;
     if (ui_->Audlist->contextMenuPolicy() == Qt::CustomContextMenu) {
@@ -908,9 +814,9 @@ bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
     }
     MenuShortcut found;
     if (popup != nullptr)
-        found = findShortcut(*popup, keys, true);
+        found = findShortcut(*popup, keys);
     if (found.action == nullptr)
-        found = findShortcut(*ui_->MainMenu1, keys, true);
+        found = findShortcut(*ui_->MainMenu1, keys);
     if (found.action == nullptr)
         return false;
     if (found.runnable)
@@ -995,66 +901,6 @@ void MainWindow::onRecentListClicked(const QString& name) {
     listCommands_->openRecentList(name);
 }
 
-void MainWindow::onLoadAuditionList() {
-    listCommands_->openAuditionList();
-}
-
-void MainWindow::onOpenPassedList() {
-    listCommands_->openPassedList();
-}
-
-void MainWindow::onSaveAuditionList() {
-    listCommands_->saveList(WindowList::Audition);
-}
-
-void MainWindow::onSavePassedList() {
-    listCommands_->saveList(WindowList::Passed);
-}
-
-void MainWindow::onDeleteAuditionEntry() {
-    listCommands_->deleteEntry(WindowList::Audition);
-}
-
-void MainWindow::onDeletePassedEntry() {
-    listCommands_->deleteEntry(WindowList::Passed);
-}
-
-void MainWindow::onClearAuditionList() {
-    listCommands_->clearList(WindowList::Audition);
-}
-
-void MainWindow::onClearPassedList() {
-    listCommands_->clearList(WindowList::Passed);
-}
-
-void MainWindow::onDeleteAuditionFile() {
-    listCommands_->deleteSelectedFile(WindowList::Audition);
-}
-
-void MainWindow::onDeletePassedFile() {
-    listCommands_->deleteSelectedFile(WindowList::Passed);
-}
-
-void MainWindow::onSwapLists() {
-    listCommands_->swapLists();
-}
-
-void MainWindow::onCheckAuditionFilesExist() {
-    fileChecks_->checkFilesExist(WindowList::Audition);
-}
-
-void MainWindow::onCheckPassedFilesExist() {
-    fileChecks_->checkFilesExist(WindowList::Passed);
-}
-
-void MainWindow::onCheckAuditionFilesValid() {
-    fileChecks_->checkFilesAreValid(WindowList::Audition);
-}
-
-void MainWindow::onCheckPassedFilesValid() {
-    fileChecks_->checkFilesAreValid(WindowList::Passed);
-}
-
 void MainWindow::onPrintChosenList() {
     printChosenList(*this);
 }
@@ -1105,28 +951,6 @@ void MainWindow::onSearchForHelp() {
 
 void MainWindow::onHowToUseHelp() {
     helpWindow().showHelpOnHelp();
-}
-
-int MainWindow::currentHelpContext() const {
-    // A control without a context of its own has the one of the control it lies in.
-    const auto contextOf = [](const QObject* object) {
-        return object->property(helpContextProperty).toInt();
-    };
-    const QWidget* start = QApplication::focusWidget();
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        if (const QAction* item = menu->activeAction()) {
-            if (const int context =
-                    contextOf(item->menu() != nullptr ? static_cast<const QObject*>(item->menu()) : item);
-                context != 0)
-                return context;
-        }
-        start = menu;
-    }
-    for (const QWidget* widget = start; widget != nullptr; widget = widget->parentWidget()) {
-        if (const int context = contextOf(widget); context != 0)
-            return context;
-    }
-    return contextOf(this);
 }
 
 void MainWindow::onAudioProperties() {

@@ -166,9 +166,6 @@ private:
     void formShow();
     void formResize();
     StoredWindow storedWindow() const;
-    // The help context of the control with the focus, or of the menu item under the mouse while a
-    // menu is open.
-    int currentHelpContext() const;
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
@@ -197,21 +194,6 @@ private:
     void updateAudList(const QString& folder);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
-    void onLoadAuditionList();
-    void onOpenPassedList();
-    void onSaveAuditionList();
-    void onSavePassedList();
-    void onDeleteAuditionEntry();
-    void onDeletePassedEntry();
-    void onClearAuditionList();
-    void onClearPassedList();
-    void onDeleteAuditionFile();
-    void onDeletePassedFile();
-    void onSwapLists();
-    void onCheckAuditionFilesExist();
-    void onCheckPassedFilesExist();
-    void onCheckAuditionFilesValid();
-    void onCheckPassedFilesValid();
 
     // The quick copy: an entry of either list dropped onto Image1.
     bool image1DragOver(const QDropEvent& event);

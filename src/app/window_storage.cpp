@@ -49,12 +49,12 @@ struct BarColour {
 
 // In the order the settings file keeps them.
 const std::array barColours{
-    BarColour{LeftMeterBar1Color, &StoredWindow::levelL, &MMLevel::Bar1Color, &MMLevel::SetBar1Color},
-    BarColour{LeftMeterBar3Color, &StoredWindow::levelL, &MMLevel::Bar3Color, &MMLevel::SetBar3Color},
-    BarColour{LeftMeterBar2Color, &StoredWindow::levelL, &MMLevel::Bar2Color, &MMLevel::SetBar2Color},
-    BarColour{RightMeterBar1Color, &StoredWindow::levelR, &MMLevel::Bar1Color, &MMLevel::SetBar1Color},
-    BarColour{RightMeterBar2Color, &StoredWindow::levelR, &MMLevel::Bar2Color, &MMLevel::SetBar2Color},
-    BarColour{RightMeterBar3Color, &StoredWindow::levelR, &MMLevel::Bar3Color, &MMLevel::SetBar3Color},
+    BarColour{LeftMeterBar1Color, &StoredWindow::levelL, &MMLevel::bar1Color, &MMLevel::setBar1Color},
+    BarColour{LeftMeterBar3Color, &StoredWindow::levelL, &MMLevel::bar3Color, &MMLevel::setBar3Color},
+    BarColour{LeftMeterBar2Color, &StoredWindow::levelL, &MMLevel::bar2Color, &MMLevel::setBar2Color},
+    BarColour{RightMeterBar1Color, &StoredWindow::levelR, &MMLevel::bar1Color, &MMLevel::setBar1Color},
+    BarColour{RightMeterBar2Color, &StoredWindow::levelR, &MMLevel::bar2Color, &MMLevel::setBar2Color},
+    BarColour{RightMeterBar3Color, &StoredWindow::levelR, &MMLevel::bar3Color, &MMLevel::setBar3Color},
 };
 
 // The dock the toolbar sits in; empty while it floats.

@@ -1,6 +1,7 @@
 #pragma once
 // Records the messages a test's code shows and answers them in order, in place of the dialogs.
 
+#include "../qstring_printer.h"
 #include "components/message_dialog.h"
 
 #include <deque>

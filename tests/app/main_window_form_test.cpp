@@ -349,32 +349,32 @@ TEST_F(MainWindowForm, SetsTheMetersUpForTheirChannels) {
     MainWindow& window = makeWindow();
     EXPECT_EQ(window.levelL().objectName(), QStringLiteral("levelL"));
     EXPECT_EQ(window.levelR().objectName(), QStringLiteral("LevelR"));
-    EXPECT_EQ(window.levelL().Channel(), chLeft);
-    EXPECT_EQ(window.levelR().Channel(), chRight);
+    EXPECT_EQ(window.levelL().channel(), chLeft);
+    EXPECT_EQ(window.levelR().channel(), chRight);
     for (MMLevel* meter : {&window.levelL(), &window.levelR()}) {
-        EXPECT_EQ(meter->Bar1Color(), QColor(Qt::green));
-        EXPECT_EQ(meter->Bar2Color(), QColor(Qt::yellow));
-        EXPECT_EQ(meter->Bar3Color(), QColor(Qt::red));
-        EXPECT_EQ(meter->Inactive1Color(), QColor(Qt::black));
-        EXPECT_EQ(meter->Inactive3Color(), QColor(Qt::black));
-        EXPECT_EQ(meter->SpotSpace(), 0);
-        EXPECT_EQ(meter->Point1(), 75);
-        EXPECT_EQ(meter->Sensitivy(), -27);
-        EXPECT_EQ(meter->NumPeaks(), 2);
-        EXPECT_EQ(meter->PeakDelay(), 27);
-        EXPECT_EQ(meter->PeakSpeed(), 50);
-        EXPECT_EQ(meter->DecayMode(), dmStepUp);
-        EXPECT_EQ(meter->Decay(), 7);
-        EXPECT_EQ(meter->Samples(), 50);
+        EXPECT_EQ(meter->bar1Color(), QColor(Qt::green));
+        EXPECT_EQ(meter->bar2Color(), QColor(Qt::yellow));
+        EXPECT_EQ(meter->bar3Color(), QColor(Qt::red));
+        EXPECT_EQ(meter->inactive1Color(), QColor(Qt::black));
+        EXPECT_EQ(meter->inactive3Color(), QColor(Qt::black));
+        EXPECT_EQ(meter->spotSpace(), 0);
+        EXPECT_EQ(meter->point1(), 75);
+        EXPECT_EQ(meter->sensitivy(), -27);
+        EXPECT_EQ(meter->numPeaks(), 2);
+        EXPECT_EQ(meter->peakDelay(), 27);
+        EXPECT_EQ(meter->peakSpeed(), 50);
+        EXPECT_EQ(meter->decayMode(), dmStepUp);
+        EXPECT_EQ(meter->decay(), 7);
+        EXPECT_EQ(meter->samples(), 50);
     }
     auto* scale = window.findChild<MMLevelScale*>(QStringLiteral("LevelScale"));
     ASSERT_NE(scale, nullptr);
-    EXPECT_EQ(scale->Sensitivy(), -27);
-    EXPECT_EQ(scale->Scale().TickCount(), 7);
-    EXPECT_EQ(scale->Scale().EnlargeEvery(), 5);
-    EXPECT_EQ(scale->Scale().Size(), 7);
-    EXPECT_EQ(scale->Scale().Origin(), soInner);
-    EXPECT_TRUE(scale->Scale().Connect());
+    EXPECT_EQ(scale->sensitivy(), -27);
+    EXPECT_EQ(scale->scale().tickCount(), 7);
+    EXPECT_EQ(scale->scale().enlargeEvery(), 5);
+    EXPECT_EQ(scale->scale().size(), 7);
+    EXPECT_EQ(scale->scale().origin(), soInner);
+    EXPECT_TRUE(scale->scale().connect());
 }
 
 TEST_F(MainWindowForm, HasTheBottomPanelAndStatusBarAtTheirSizes) {

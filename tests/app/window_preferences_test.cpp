@@ -172,15 +172,15 @@ TEST_F(WindowPreferences, ColoursAndFontsReachTheListsAndBothMetersAndOutliveThe
     EXPECT_EQ(window.audList().palette().color(QPalette::Base), QColor(Qt::yellow));
     EXPECT_EQ(window.passedList().font().family(), "Monospace");
     EXPECT_EQ(window.passedList().font().pointSize(), 15);
-    EXPECT_EQ(window.levelL().Bar3Color(), QColor(Qt::red));
-    EXPECT_EQ(window.levelR().Bar3Color(), QColor(Qt::red));
+    EXPECT_EQ(window.levelL().bar3Color(), QColor(Qt::red));
+    EXPECT_EQ(window.levelR().bar3Color(), QColor(Qt::red));
 
     window.close();
     window_.reset();
     MainWindow& again = showWindow();
     EXPECT_EQ(again.audList().palette().color(QPalette::Base), QColor(Qt::yellow));
     EXPECT_EQ(again.passedList().font().family(), "Monospace");
-    EXPECT_EQ(again.levelR().Bar3Color(), QColor(Qt::red));
+    EXPECT_EQ(again.levelR().bar3Color(), QColor(Qt::red));
 }
 
 TEST_F(WindowPreferences, OkMovesTheFolderTreeToTheWaveFolder) {

@@ -132,7 +132,7 @@ TEST_F(WindowSettings, KeepsThePlacementAndStoredPropertiesForTheNextStart) {
         QFont font = window.audList().font();
         font.setPixelSize(17);
         window.audList().setFont(font);
-        window.levelL().SetBar3Color(QColor(200, 0, 100));
+        window.levelL().setBar3Color(QColor(200, 0, 100));
         auto* docks = window.findChild<QMainWindow*>(QStringLiteral("DockAudList"));
         docks->addToolBar(Qt::LeftToolBarArea, window.findChild<QToolBar*>(QStringLiteral("tbAudition")));
         window.close();
@@ -147,8 +147,8 @@ TEST_F(WindowSettings, KeepsThePlacementAndStoredPropertiesForTheNextStart) {
     EXPECT_EQ(again.size(), QSize(800, 600));
     EXPECT_EQ(again.passedList().palette().color(QPalette::Base), QColor(10, 20, 30));
     EXPECT_EQ(again.audList().font().pixelSize(), 17);
-    EXPECT_EQ(again.levelL().Bar3Color(), QColor(200, 0, 100));
-    EXPECT_EQ(again.levelR().Bar3Color(), QColor(Qt::red));
+    EXPECT_EQ(again.levelL().bar3Color(), QColor(200, 0, 100));
+    EXPECT_EQ(again.levelR().bar3Color(), QColor(Qt::red));
     auto* docks = again.findChild<QMainWindow*>(QStringLiteral("DockAudList"));
     EXPECT_EQ(docks->toolBarArea(again.findChild<QToolBar*>(QStringLiteral("tbAudition"))),
               Qt::LeftToolBarArea);

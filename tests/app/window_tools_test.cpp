@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
@@ -95,6 +97,25 @@ TEST_F(WindowTools, TheCopyButtonAsksForTheFolder) {
     WhenShown<CopyDir> dialog([](CopyDir& copyDir) { copyDir.reject(); });
     QTest::mouseClick(window.toolbarButton("tbbCopy"), Qt::LeftButton);
     EXPECT_TRUE(dialog.shown());
+}
+
+TEST_F(WindowTools, CopiedFilesAreClearedFromThePassedListOnYes) {
+    MainWindow& window = showWindow();
+    const QString take = homePath() + "/take.wav";
+    test::writeFile(take, "sound");
+    window.addToPassedList(take);
+    window.checkButtons();
+    QDir().mkpath(homePath() + "/out");
+    MessageScript messages({MessageButton::Yes});
+    WhenShown<CopyDir> dialog([&](CopyDir& copyDir) {
+        copyDir.findChild<QLineEdit*>("deCopyto")->setText(homePath() + "/out");
+        copyDir.findChild<QPushButton*>("bbOK")->click();
+    });
+    QTest::mouseClick(window.toolbarButton("tbbCopy"), Qt::LeftButton);
+    EXPECT_EQ(test::bytesOf(homePath() + "/out/take.wav"), "sound");
+    EXPECT_EQ(window.passedList().count(), 0);
+    EXPECT_EQ(window.passedHeader().text(), "Passed List (0 Files)");
+    EXPECT_FALSE(window.commandAction("tbbCopy")->isEnabled());
 }
 
 TEST_F(WindowTools, NoCommandStartsAnotherToolWhileOneRuns) {
