@@ -628,7 +628,7 @@ void MainWindow::clearSelections() {
 }
 
 void MainWindow::clearPassedList() {
-    onClearPassedList();
+    listCommands_->clearList(WindowList::Passed);
 }
 
 void MainWindow::setToolRunning(bool running) {
