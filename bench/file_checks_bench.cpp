@@ -1,8 +1,9 @@
 // Check Files Are Valid over a list of 10 000 small WAVE files, every one loaded into the file
-// player's wave, next to parsing the same files' headers alone. The files are made in a temporary
-// folder and removed.
+// player's wave, on its own and in the window (whose player hands each format down its chain), next
+// to parsing the same files' headers alone. The files are made in a temporary folder and removed.
 #include "app/audition_lists.h"
 #include "app/file_checks.h"
+#include "app/main_window.h"
 #include "audio/wave_io.h"
 #include "components/message_dialog.h"
 #include "playback/wave_file.h"
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -54,6 +56,25 @@ void BM_CheckFilesAreValid(benchmark::State& state) {
     state.counters["reports"] = reports;
 }
 
+void BM_CheckFilesAreValidInTheWindow(benchmark::State& state) {
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    cantrevo::MainWindow window;
+    window.audList().addItems(files());
+    window.checkButtons();
+    int reports = 0;
+    cantrevo::setMessageHook([&](const cantrevo::MessageRequest&) {
+        ++reports;
+        return cantrevo::MessageButton::OK;
+    });
+    for (auto _ : state)
+        window.commandAction(QStringLiteral("CheckFilesAreValid1"))->trigger();
+    cantrevo::setMessageHook(nullptr);
+    state.counters["files"] = fileCount;
+    state.counters["reports"] = reports;
+}
+
 void BM_ParseHeadersAlone(benchmark::State& state) {
     std::vector<std::string> names;
     for (const QString& path : files())
@@ -72,4 +93,5 @@ void BM_ParseHeadersAlone(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CheckFilesAreValid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckFilesAreValidInTheWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseHeadersAlone)->Unit(benchmark::kMillisecond);

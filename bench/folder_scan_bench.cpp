@@ -1,8 +1,11 @@
 // Choosing a folder of WAVE files: the Audition list filled through the unique add and painted, for
-// 1 000 and 10 000 files side by side, next to a plain readdir + stat walk of the same folder. The
-// folders are made in a temporary folder and removed.
+// 1 000 and 10 000 files side by side, on its own and in the window through its folder tree, next to
+// a plain readdir + stat walk of the same folder. The folders are made in a temporary folder, which
+// is also the window's home, and removed.
 #include "app/audition_lists.h"
 #include "app/folder_scan.h"
+#include "app/main_window.h"
+#include "components/shell_tree.h"
 #include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 namespace {
 
@@ -57,6 +61,24 @@ void BM_ChooseFolder(benchmark::State& state) {
     state.counters["entries"] = audlist.count();
 }
 
+void BM_ChooseFolderInTheWindow(benchmark::State& state) {
+    const QString& folder = folderOf(static_cast<int>(state.range(0)));
+    qputenv("HOME", QFile::encodeName(root().path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root().path() + QStringLiteral("/.config")));
+    cantrevo::MainWindow window;
+    window.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.folderTree().setDirectory(root().path());
+        window.audList().clear();
+        window.audList().repaint();
+        state.ResumeTiming();
+        window.folderTree().setDirectory(folder);
+        window.audList().repaint();
+    }
+    state.counters["entries"] = window.audList().count();
+}
+
 void BM_ReaddirStatWalk(benchmark::State& state) {
     const std::string folder = folderOf(static_cast<int>(state.range(0))).toStdString();
     for (auto _ : state) {
@@ -75,4 +97,5 @@ void BM_ReaddirStatWalk(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ChooseFolder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseFolderInTheWindow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaddirStatWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

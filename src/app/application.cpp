@@ -1,13 +1,13 @@
 #include "app/application.h"
 
-#include <exception>
+#include "components/message_dialog.h"
 
-#include <QMessageBox>
+#include <exception>
 
 namespace cantrevo {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    // The name sets where the settings are kept and what the desktop groups the windows by.
+    // The name sets what the desktop groups the windows by.
     setApplicationName(QStringLiteral("Cantrevo"));
     setDesktopFileName(QStringLiteral("cantrevo"));
 }
@@ -22,7 +22,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void showUncaughtError(const QString& text) {
-    QMessageBox::critical(QApplication::activeWindow(), QString::fromLatin1(applicationTitle), text);
+    showMessage(QApplication::activeWindow(), MessageKind::Error, text, MessageButton::OK);
 }
 
 } // namespace cantrevo

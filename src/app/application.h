@@ -1,13 +1,10 @@
 #pragma once
-// The program's application object: its name and title, and the display of errors that no
-// handler caught, after which the event loop goes on. Main thread.
+// The program's application object: its name, and the display of errors that no handler caught,
+// after which the event loop goes on. Main thread.
 
 #include <QApplication>
 
 namespace cantrevo {
-
-// The title the program shows for itself, as on the error display.
-inline constexpr const char* applicationTitle = "Cantrevo !";
 
 class Application : public QApplication {
     Q_OBJECT
@@ -17,7 +14,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows an error that no handler caught, with the application's title.
+// Shows an error that no handler caught.
 void showUncaughtError(const QString& text);
 
 } // namespace cantrevo

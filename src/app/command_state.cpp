@@ -1,5 +1,7 @@
 #include "app/command_state.h"
 
+#include "components/message_texts.h"
+
 #include <array>
 
 namespace cantrevo {
@@ -125,11 +127,11 @@ CommandOutcome checkButtons(const CommandInputs& in) {
 }
 
 QString auditionHeaderText(int count) {
-    return QStringLiteral("Audition List (%1 Files)").arg(count);
+    return texts::auditionListHeader.arg(count);
 }
 
 QString passedHeaderText(int count) {
-    return QStringLiteral("Passed List (%1 Files)").arg(count);
+    return texts::passedListHeader.arg(count);
 }
 
 } // namespace cantrevo

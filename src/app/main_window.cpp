@@ -1,20 +1,30 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/folder_scan.h"
 #include "app/hint_switches.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
+#include "app/window_keys.h"
 #include "app/window_storage.h"
+#include "app/window_toolbars.h"
 #include "audio/utils.h"
 #include "components/file_helpers.h"
+#include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/conversion_commands.h"
+#include "dialogs/prefs.h"
+#include "dialogs/print_commands.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "ui_main_window.h"
+#include "widgets/background_colors.h"
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
@@ -22,65 +32,24 @@
 #include "widgets/toolbar_icons.h"
 
 #include <array>
-#include <functional>
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace cantrevo {
 
 namespace {
 
-// The toolbars' buttons by the actions they show, with their names where they differ from the
-// action's and their glyphs.
-struct ToolbarButton {
-    const char* action;
-    const char* button;
-    ToolbarGlyph glyph;
-};
-
-constexpr std::array toolbarButtons{
-    ToolbarButton{"Exit1", "tbbexit", ToolbarGlyph::Exit},
-    ToolbarButton{"Preferences1", "tbbpref", ToolbarGlyph::Preferences},
-    ToolbarButton{"Search1", "tbbSearch", ToolbarGlyph::Search},
-    ToolbarButton{"tbbMixer", nullptr, ToolbarGlyph::Mixer},
-    ToolbarButton{"AudioProperties1", "tbAudioProps", ToolbarGlyph::AudioProperties},
-    ToolbarButton{"tbPrint", nullptr, ToolbarGlyph::Print},
-    ToolbarButton{"tbLoop", nullptr, ToolbarGlyph::Loop},
-    ToolbarButton{"tbStop", nullptr, ToolbarGlyph::Stop},
-    ToolbarButton{"tbSkip", nullptr, ToolbarGlyph::Skip},
-    ToolbarButton{"tbPause", nullptr, ToolbarGlyph::Pause},
-    ToolbarButton{"tbPlay", nullptr, ToolbarGlyph::Play},
-    ToolbarButton{"LoadAuditionList1", "tbaOpenAL", ToolbarGlyph::OpenList},
-    ToolbarButton{"SaveAuditionList1", "tbasaveAL", ToolbarGlyph::SaveList},
-    ToolbarButton{"DeleteEntry2", "tbaDeleteEntry", ToolbarGlyph::DeleteEntry},
-    ToolbarButton{"ClearAuditionList1", "tbaClearAll", ToolbarGlyph::ClearList},
-    ToolbarButton{"alBPM", "tbaBPM", ToolbarGlyph::Bpm},
-    ToolbarButton{"tbSwoplists", nullptr, ToolbarGlyph::SwapLists},
-    ToolbarButton{"OpenPassedList1", "tbpOpenPL", ToolbarGlyph::OpenList},
-    ToolbarButton{"SavePassedList1", "tbpSavePL", ToolbarGlyph::SaveList},
-    ToolbarButton{"tbbCopy", nullptr, ToolbarGlyph::CopyFiles},
-    ToolbarButton{"tbpDeleteEntry", nullptr, ToolbarGlyph::DeleteEntry},
-    ToolbarButton{"tbpClearPassedList", nullptr, ToolbarGlyph::ClearList},
-    ToolbarButton{"PLBPM", "tbpbpm", ToolbarGlyph::Bpm},
-};
-
-constexpr int toolbarButtonPx = 32;
 constexpr int clearStatusMs = 4000;
-const char* const helpContextProperty = "helpContext";
-const char* const pausedText = "Paused";
-const char* const errorReadingFileText = " Error Reading File: \r\n\r\n";
-const char* const fileNotFoundText = "File Not Found";
 
 const QColor playingHeaderColour(0, 128, 0);
 
@@ -92,57 +61,13 @@ QFont windowFont() {
     return font;
 }
 
-// The widget and each widget it lies in, across the windows of menus and floating toolbars.
-bool liesIn(const QObject* object, const QWidget* window) {
-    if (!object->isWidgetType())
-        return false;
-    for (auto* widget = static_cast<const QWidget*>(object); widget != nullptr;
-         widget = widget->parentWidget()) {
-        if (widget == window)
-            return true;
-    }
-    return false;
+// The commands that start a conversion or a copy, which are off while one runs.
+constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
+
+// The lists go by the same numbers in the engine and in the window.
+WindowList windowList(AuditionList list) {
+    return list == AuditionList::Audition ? WindowList::Audition : WindowList::Passed;
 }
-
-struct MenuShortcut {
-    QAction* action = nullptr;
-    // The item and every item it lies under are enabled.
-    bool runnable = false;
-};
-
-MenuShortcut findShortcut(const QWidget& menu, const QKeySequence& keys, bool ancestorsEnabled) {
-    for (QAction* action : menu.actions()) {
-        const bool enabled = ancestorsEnabled && action->isEnabled();
-        if (QMenu* submenu = action->menu()) {
-            if (const MenuShortcut found = findShortcut(*submenu, keys, enabled); found.action != nullptr)
-                return found;
-        } else if (!action->isSeparator() && action->shortcut() == keys) {
-            return {action, enabled};
-        }
-    }
-    return {};
-}
-
-// Shows the window every key pressed in it before the focused control sees it.
-class KeyPreviewFilter : public QObject {
-public:
-    using Handler = std::function<bool(QObject* receiver, QKeyEvent& key)>;
-    KeyPreviewFilter(QWidget* window, Handler handler)
-        : QObject(window), window_(window), handler_(std::move(handler)) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && liesIn(watched, window_))
-            return handler_(watched, *static_cast<QKeyEvent*>(event));
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    Handler handler_;
-};
 
 } // namespace
 
@@ -152,6 +77,9 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(windowFont());
     setWindowIcon(applicationIcon());
     ui_->Image1->setPixmap(quickCopyIcon().pixmap(ui_->Image1->size() - QSize(8, 8)));
+    ui_->Image1->setAcceptDrops(true);
+    ui_->Image1->installEventFilter(this);
+    copyCommand_ = std::make_unique<CopyCommand>(*this);
     // The dock areas of the list panes are windows of their own only as far as their toolbars go.
     ui_->DockAudList->setWindowFlags(Qt::Widget);
     ui_->DockPassedList->setWindowFlags(Qt::Widget);
@@ -160,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
+    buildLists();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -205,9 +134,13 @@ int MainWindow::selectedEntry(WindowList list) const {
     return selectedEntry(static_cast<AuditionList>(list));
 }
 
-void MainWindow::addToAuditionList(const QString&) {}
+void MainWindow::addToAuditionList(const QString& path) {
+    lists_->addToAuditionList(path);
+}
 
-void MainWindow::addToPassedList(const QString&) {}
+void MainWindow::addToPassedList(const QString& path) {
+    lists_->addToPassedList(path);
+}
 
 QListWidget& MainWindow::audList() const {
     return *ui_->Audlist;
@@ -258,6 +191,40 @@ void MainWindow::buildChain() {
     engine_ = std::make_unique<AuditionEngine>(*player_, *waveOut_, *tempWave_, *this);
 }
 
+void MainWindow::buildLists() {
+    lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList, this);
+    lists_->onChanged = [this] { checkButtons(); };
+    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+        FileList& list = lists_->list(windowList(shown));
+        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+        connect(&list, &FileList::headerChanged, header, &QLabel::setText);
+        // The run goes on with the entry after the one playing, whatever went before it.
+        connect(&list, &FileList::entryRemoved, this,
+                [this, shown](int row) { engine_->entryRemoved(shown, row); });
+        connect(&list, &FileList::entriesReplaced, this, [this, shown] { engine_->entriesReplaced(shown); });
+    }
+
+    ListCommandWindow commandWindow;
+    commandWindow.parent = this;
+    commandWindow.checkButtons = [this] { checkButtons(); };
+    commandWindow.addRecentList = [this](const QString& fileName) {
+        // The recent names are kept in the settings file; a failure to write it is said, not hidden.
+        if (!recentLists_.add(fileName))
+            showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
+    };
+    commandWindow.autoCheckExist = [this] { return autoCheckExist_; };
+    commandWindow.removeMissingFiles = [this](WindowList list) { fileChecks_->RemoveMissingFiles(list); };
+    listCommands_ = std::make_unique<ListCommands>(*lists_, std::move(commandWindow));
+
+    FileCheckWindow checkWindow;
+    checkWindow.parent = this;
+    checkWindow.showStatus = [this](const QString& text) { showStatus(1, text); };
+    checkWindow.startStatusTimer = [this] { startStatusClearTimer(); };
+    checkWindow.load = [this](const QString& path) { player_->LoadFromFile(path.toStdString()); };
+    checkWindow.checkButtons = [this] { checkButtons(); };
+    fileChecks_ = std::make_unique<FileChecks>(*lists_, std::move(checkWindow));
+}
+
 void MainWindow::setUpMeters() {
     for (MMLevel* meter : {ui_->levelL, ui_->LevelR}) {
         meter->setBar1Color(Qt::green);
@@ -293,37 +260,14 @@ void MainWindow::setUpMeters() {
 }
 
 void MainWindow::setUpToolbars() {
-    for (const ToolbarButton& entry : toolbarButtons) {
-        auto* action = findChild<QAction*>(QLatin1String(entry.action));
-        action->setIcon(toolbarIcon(entry.glyph));
-        // The menus show their items as text alone.
-        action->setIconVisibleInMenu(false);
-        for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
-            if (QWidget* button = toolbar->widgetForAction(action))
-                button->setObjectName(QLatin1String(entry.button != nullptr ? entry.button : entry.action));
-        }
-    }
-
     eTimeDisplay_ = new ElapsedTimeField(ui_->tbTransport);
     eTimeDisplay_->setObjectName(QStringLiteral("eTimeDisplay"));
     eTimeDisplay_->setFocusPolicy(Qt::NoFocus);
     ui_->tbTransport->addWidget(eTimeDisplay_);
 
-    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}) {
-        for (QAction* action : toolbar->actions()) {
-            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
-            if (button == nullptr)
-                continue;
-            button->setFixedSize(toolbarButtonPx, toolbarButtonPx);
-            hints_->watch(button);
-        }
-        // A floating toolbar shows its buttons' tooltips; docked, it follows the window again.
-        connect(toolbar, &QToolBar::topLevelChanged, this, [toolbar](bool floating) {
-            HintSwitches::setParentShowHint(toolbar, !floating);
-            HintSwitches::setShowHint(toolbar, floating);
-        });
+    setUpToolbarButtons({ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed}, *hints_);
+    for (QToolBar* toolbar : {ui_->tbSystem, ui_->tbTransport, ui_->tbAudition, ui_->tbPassed})
         toolbar->installEventFilter(this);
-    }
     HintSwitches::setShowHint(ui_->tbTransport, false);
     HintSwitches::setParentShowHint(ui_->tbTransport, false);
     playButton_ = toolbarButton(QStringLiteral("tbPlay"));
@@ -378,28 +322,53 @@ void MainWindow::connectCommands() {
     bind(ui_->tbLoop, &MainWindow::onLoopClicked);
     bind(ui_->ResetAllDevices1, &MainWindow::onResetAllDevicesTriggered);
 
-    bind(ui_->LoadAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenAuditionList1, &MainWindow::onLoadAuditionList);
-    bind(ui_->OpenPassedList1, &MainWindow::onOpenPassedList);
-    bind(ui_->OpenPassedList2, &MainWindow::onOpenPassedList);
-    bind(ui_->SaveAuditionList1, &MainWindow::onSaveAuditionList);
-    bind(ui_->SaveAuditionlist, &MainWindow::onSaveAuditionList);
-    bind(ui_->SavePassedList1, &MainWindow::onSavePassedList);
-    bind(ui_->SavePassedList, &MainWindow::onSavePassedList);
-    bind(ui_->DeleteEntry2, &MainWindow::onDeleteAuditionEntry);
-    bind(ui_->DeleteEntry1, &MainWindow::onDeletePassedEntry);
-    bind(ui_->tbpDeleteEntry, &MainWindow::onDeletePassedEntry);
-    bind(ui_->ClearAuditionList1, &MainWindow::onClearAuditionList);
-    bind(ui_->ClearPassedList1, &MainWindow::onClearPassedList);
-    bind(ui_->tbpClearPassedList, &MainWindow::onClearPassedList);
-    bind(ui_->DeleteSelectedFile1, &MainWindow::onDeleteAuditionFile);
-    bind(ui_->DeleteSelectedFile2, &MainWindow::onDeletePassedFile);
-    bind(ui_->tbSwoplists, &MainWindow::onSwapLists);
-    bind(ui_->CheckFilesExist2, &MainWindow::onCheckAuditionFilesExist);
-    bind(ui_->CheckFilesExist1, &MainWindow::onCheckPassedFilesExist);
-    bind(ui_->CheckFilesAreValid1, &MainWindow::onCheckAuditionFilesValid);
-    bind(ui_->CheckFilesAreValid2, &MainWindow::onCheckPassedFilesValid);
+    // The list commands, each run for the list it belongs to.
+    const auto run = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, [this, command] { command(*listCommands_); });
+    };
+    const auto runFor = [this](QAction* action, void (ListCommands::*command)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this,
+                [this, command, list] { ((*listCommands_).*command)(list); });
+    };
+    const auto checkFor = [this](QAction* action, void (FileChecks::*check)(WindowList), WindowList list) {
+        connect(action, &QAction::triggered, this, [this, check, list] { ((*fileChecks_).*check)(list); });
+    };
+    using enum WindowList;
+    for (QAction* open : {ui_->LoadAuditionList1, ui_->OpenAuditionList1})
+        run(open, [](ListCommands& commands) { commands.openAuditionList(); });
+    for (QAction* open : {ui_->OpenPassedList1, ui_->OpenPassedList2})
+        run(open, [](ListCommands& commands) { commands.openPassedList(); });
+    run(ui_->tbSwoplists, [](ListCommands& commands) { commands.swapLists(); });
+    runFor(ui_->SaveAuditionList1, &ListCommands::saveList, Audition);
+    runFor(ui_->SaveAuditionlist, &ListCommands::saveList, Audition);
+    runFor(ui_->SavePassedList1, &ListCommands::saveList, Passed);
+    runFor(ui_->SavePassedList, &ListCommands::saveList, Passed);
+    runFor(ui_->DeleteEntry2, &ListCommands::deleteEntry, Audition);
+    runFor(ui_->DeleteEntry1, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->tbpDeleteEntry, &ListCommands::deleteEntry, Passed);
+    runFor(ui_->ClearAuditionList1, &ListCommands::clearList, Audition);
+    runFor(ui_->ClearPassedList1, &ListCommands::clearList, Passed);
+    runFor(ui_->tbpClearPassedList, &ListCommands::clearList, Passed);
+    runFor(ui_->DeleteSelectedFile1, &ListCommands::deleteSelectedFile, Audition);
+    runFor(ui_->DeleteSelectedFile2, &ListCommands::deleteSelectedFile, Passed);
+    checkFor(ui_->CheckFilesExist2, &FileChecks::checkFilesExist, Audition);
+    checkFor(ui_->CheckFilesExist1, &FileChecks::checkFilesExist, Passed);
+    checkFor(ui_->CheckFilesAreValid1, &FileChecks::checkFilesAreValid, Audition);
+    checkFor(ui_->CheckFilesAreValid2, &FileChecks::checkFilesAreValid, Passed);
+    connect(ui_->Convertfile, &QAction::triggered, this,
+            [this] { convertSelectedFile(*this, WindowList::Audition); });
+    connect(ui_->plConvertfile, &QAction::triggered, this,
+            [this] { convertSelectedFile(*this, WindowList::Passed); });
+    connect(ui_->BatchFormatConversion1, &QAction::triggered, this, [this] { runBatchConversion(*this); });
+    connect(ui_->tbbCopy, &QAction::triggered, this, [this] { copyCommand_->copyPassedFiles(); });
 
+    bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
+    bind(ui_->Print1, &MainWindow::onPrintList);
+    bind(ui_->PrintSetup1, &MainWindow::onPrintSetup);
+
+    bind(ui_->Preferences1, &MainWindow::onPreferences);
+    bind(ui_->Preferences2, &MainWindow::onPreferences);
+    bind(ui_->Preferences3, &MainWindow::onPreferences);
     bind(ui_->Exit1, &MainWindow::onExit);
     bind(ui_->Mixer1, &MainWindow::onMixer);
     bind(ui_->tbbMixer, &MainWindow::onMixer);
@@ -417,14 +386,15 @@ void MainWindow::connectCommands() {
     }
 }
 
+// Still being made, so the overridable calls go by name: no derived window is there to override
+// them yet.
 void MainWindow::formCreate() {
     if (settings_.readString(SettingsKeys::ShowHints, SettingsKeys::ShowHintsWindowDefault) ==
         SettingsKeys::TrueText)
-        showButtonHints();
+        MainWindow::showButtonHints();
     engine_->setNotifyInvalid(
         settings_.readString(SettingsKeys::NotifyInvalid, SettingsKeys::NotifyInvalidDefault) ==
         SettingsKeys::TrueText);
-    // Still being made, so by name: no derived window is there to override it yet.
     MainWindow::checkButtons();
 }
 
@@ -447,6 +417,54 @@ void MainWindow::getPrefs() {
     engine_->setDelaySecs(settings_.readInteger(SettingsKeys::Delay, SettingsKeys::DelayDefault));
     autoCheckExist_ = settings_.readString(SettingsKeys::CheckFilesExist,
                                            SettingsKeys::CheckFilesExistDefault) == SettingsKeys::TrueText;
+}
+
+void MainWindow::setDelaySecs(int seconds) {
+    engine_->setDelaySecs(seconds);
+}
+
+void MainWindow::setNotifyInvalid(bool notify) {
+    engine_->setNotifyInvalid(notify);
+}
+
+void MainWindow::setTreeDirectory(const QString& folder) {
+    ui_->explbox1->setDirectory(folder);
+    ui_->explbox1->repaint();
+}
+
+QColor MainWindow::listColor(WindowList which) const {
+    return listBackground(list(static_cast<AuditionList>(which)));
+}
+
+void MainWindow::setListColor(WindowList which, const QColor& color) {
+    setListBackground(list(static_cast<AuditionList>(which)), color);
+}
+
+QFont MainWindow::listFont(WindowList which) const {
+    return list(static_cast<AuditionList>(which)).font();
+}
+
+void MainWindow::setListFont(WindowList which, const QFont& font) {
+    list(static_cast<AuditionList>(which)).setFont(font);
+}
+
+QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
+    const MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    return bar == 1 ? shown.bar1Color() : bar == 2 ? shown.bar2Color() : shown.bar3Color();
+}
+
+void MainWindow::setMeterBarColor(WindowMeter meter, int bar, const QColor& color) {
+    MMLevel& shown = meter == WindowMeter::Left ? *ui_->levelL : *ui_->LevelR;
+    if (bar == 1)
+        shown.setBar1Color(color);
+    else if (bar == 2)
+        shown.setBar2Color(color);
+    else
+        shown.setBar3Color(color);
+}
+
+QString MainWindow::defaultMixer() const {
+    return cantrevo::defaultMixer(Sysdir().WindowsDir());
 }
 
 StoredWindow MainWindow::storedWindow() const {
@@ -560,16 +578,16 @@ void MainWindow::showPaused(bool paused) {
         for (QAction* transport : {ui_->tbPlay, ui_->tbSkip, ui_->tbStop})
             transport->setEnabled(false);
     }
-    showStatus(0, paused ? QString::fromLatin1(pausedText) : QString());
+    showStatus(0, paused ? texts::paused : QString());
 }
 
 void MainWindow::reportUnreadable(const QString& path) {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle),
-                          QString::fromLatin1(errorReadingFileText) + path);
+    showMessage(this, MessageKind::Error, texts::errorReadingFile.arg(path), MessageButton::OK,
+                HelpContext::ErrorReadingFile);
 }
 
 void MainWindow::reportFileNotFound() {
-    QMessageBox::critical(this, QString::fromLatin1(applicationTitle), QString::fromLatin1(fileNotFoundText));
+    showMessage(this, MessageKind::Error, texts::fileNotFound, MessageButton::OK);
 }
 
 void MainWindow::reportError(const QString& text) {
@@ -593,9 +611,32 @@ void MainWindow::checkButtons() {
         if (QAction* action = commandActions_.value(QLatin1String(state.control)))
             action->setEnabled(state.enabled);
     }
+    if (toolsRunning_ > 0) {
+        for (const char* control : toolCommands)
+            commandActions_.value(QLatin1String(control))->setEnabled(false);
+    }
     ui_->Panel5->setText(outcome.auditionHeader);
     ui_->Panel6->setText(outcome.passedHeader);
     attachPopups(outcome.popupsAttached);
+}
+
+void MainWindow::clearSelections() {
+    for (QListWidget* shown : {ui_->Audlist, ui_->PassedList}) {
+        const QSignalBlocker quiet(shown);
+        shown->clearSelection();
+    }
+}
+
+void MainWindow::clearPassedList() {
+    listCommands_->clearList(WindowList::Passed);
+}
+
+void MainWindow::setToolRunning(bool running) {
+    toolsRunning_ += running ? 1 : -1;
+    checkButtons();
+    // A close asked for meanwhile happens now, once the tool has let go.
+    if (toolsRunning_ == 0 && closeRequested_)
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
 void MainWindow::attachPopups(bool attached) {
@@ -624,6 +665,12 @@ void MainWindow::showStatus(int panel, const QString& text) {
 void MainWindow::startStatusClearTimer() {
     if (!clearSBTimer_->isActive())
         clearSBTimer_->start();
+}
+
+QPrinter& MainWindow::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void MainWindow::clearStatusBar() {
@@ -658,23 +705,25 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (toolsRunning_ > 0) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
     saveWindow(settings_, storedWindow());
     QMainWindow::closeEvent(event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
+    if (AuditionLists::holdsDroppedFiles(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
+    // Files dropped anywhere on the window join the Audition list.
     event->acceptProposedAction();
-    filesDropped(paths);
+    lists_->addDropped(*event->mimeData());
+    checkButtons();
 }
 
 void MainWindow::formResize() {
@@ -705,6 +754,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return button != Qt::LeftButton;
         }
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (watched == ui_->Image1) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            drag->setAccepted(image1DragOver(*drag));
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (watched == ui_->Image1) {
+            image1DragDrop(*static_cast<QDropEvent*>(event));
+            return true;
+        }
+        break;
     case QEvent::ContextMenu:
         // The right button plays the Passed list; it opens no menu.
         if (watched == playButton_)
@@ -721,7 +784,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
         // An open menu has the keys; F1 asks for the help of its item.
         if (receiver != popup || key.key() != Qt::Key_F1)
             return false;
-        showHelp(currentHelpContext());
+        showHelp(currentHelpContext(*this));
         return true;
     }
     // A key travels up from the focused control; look at it once, where it starts.
@@ -729,7 +792,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
     if (receiver != focus && !(focus == nullptr && receiver == this))
         return false;
     if (key.key() == Qt::Key_F1) {
-        showHelp(currentHelpContext());
+        showHelp(currentHelpContext(*this));
         return true;
     }
     if (routeMenuShortcut(key))
@@ -738,7 +801,7 @@ bool MainWindow::keyPreview(QObject* receiver, QKeyEvent& key) {
 }
 
 bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
-    const QKeySequence keys(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    const QKeySequence keys = shortcutOf(key);
     QWidget* focus = QApplication::focusWidget();
     QMenu* popup = nullptr;
     if (ui_->Audlist->contextMenuPolicy() == Qt::CustomContextMenu) {
@@ -749,9 +812,9 @@ bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
     }
     MenuShortcut found;
     if (popup != nullptr)
-        found = findShortcut(*popup, keys, true);
+        found = findShortcut(*popup, keys);
     if (found.action == nullptr)
-        found = findShortcut(*ui_->MainMenu1, keys, true);
+        found = findShortcut(*ui_->MainMenu1, keys);
     if (found.action == nullptr)
         return false;
     if (found.runnable)
@@ -819,51 +882,58 @@ void MainWindow::onListClicked(AuditionList list) {
 }
 
 void MainWindow::onFolderChanged() {
-    updateAudList(ui_->explbox1->Directory());
+    // The file playing plays to its end, then the run ends.
+    if (engine_->Playing())
+        engine_->requestStop();
+    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+        updateAudList(folder);
+    ui_->Audlist->repaint();
 }
 
-void MainWindow::updateAudList(const QString&) {}
+void MainWindow::updateAudList(const QString& folder) {
+    UpdateAudList(lists_->audition(), folder);
+    checkButtons();
+}
 
-void MainWindow::filesDropped(const QStringList&) {}
+void MainWindow::onRecentListClicked(const QString& name) {
+    listCommands_->openRecentList(name);
+}
 
-void MainWindow::onRecentListClicked(const QString&) {}
+void MainWindow::onPrintChosenList() {
+    printChosenList(*this);
+}
 
-void MainWindow::onLoadAuditionList() {}
+void MainWindow::onPrintList() {
+    printList(*this);
+}
 
-void MainWindow::onOpenPassedList() {}
+void MainWindow::onPrintSetup() {
+    setUpPrinter(*this);
+}
 
-void MainWindow::onSaveAuditionList() {}
+void MainWindow::onPreferences() {
+    showPreferences(*this);
+}
 
-void MainWindow::onSavePassedList() {}
+bool MainWindow::image1DragOver(const QDropEvent& event) const {
+    const QObject* source = event.source();
+    return toolsRunning_ == 0 && (source == ui_->Audlist || source == ui_->PassedList);
+}
 
-void MainWindow::onDeleteAuditionEntry() {}
-
-void MainWindow::onDeletePassedEntry() {}
-
-void MainWindow::onClearAuditionList() {}
-
-void MainWindow::onClearPassedList() {}
-
-void MainWindow::onDeleteAuditionFile() {}
-
-void MainWindow::onDeletePassedFile() {}
-
-void MainWindow::onSwapLists() {}
-
-void MainWindow::onCheckAuditionFilesExist() {}
-
-void MainWindow::onCheckPassedFilesExist() {}
-
-void MainWindow::onCheckAuditionFilesValid() {}
-
-void MainWindow::onCheckPassedFilesValid() {}
+void MainWindow::image1DragDrop(const QDropEvent& event) {
+    if (!image1DragOver(event))
+        return;
+    const AuditionList from = event.source() == ui_->Audlist ? AuditionList::Audition : AuditionList::Passed;
+    const int selected = selectedEntry(from);
+    quickCopy(*this, selected < 0 ? QString() : entry(from, selected));
+}
 
 void MainWindow::onExit() {
     close();
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer(Sysdir().WindowsDir())), {}, {}, 0);
+    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
 }
 
 void MainWindow::onHelpContents() {
@@ -878,34 +948,12 @@ void MainWindow::onHowToUseHelp() {
     helpWindow().showHelpOnHelp();
 }
 
-int MainWindow::currentHelpContext() const {
-    // A control without a context of its own has the one of the control it lies in.
-    const auto contextOf = [](const QObject* object) {
-        return object->property(helpContextProperty).toInt();
-    };
-    const QWidget* start = QApplication::focusWidget();
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        if (const QAction* item = menu->activeAction()) {
-            if (const int context =
-                    contextOf(item->menu() != nullptr ? static_cast<const QObject*>(item->menu()) : item);
-                context != 0)
-                return context;
-        }
-        start = menu;
-    }
-    for (const QWidget* widget = start; widget != nullptr; widget = widget->parentWidget()) {
-        if (const int context = contextOf(widget); context != 0)
-            return context;
-    }
-    return contextOf(this);
-}
-
 void MainWindow::onAudioProperties() {
     if (const std::optional<ProgramCall> settings = soundSettingsProgram())
         LaunchFile(settings->program, settings->parameters, {}, 0);
     else
-        QMessageBox::information(this, QString::fromLatin1(audioPropertiesTitle),
-                                 QString::fromLatin1(noSoundSettingsText));
+        showMessage(this, MessageKind::Information, texts::noSoundSettings, MessageButton::OK,
+                    HelpContext::AudioProperties);
 }
 
 } // namespace cantrevo

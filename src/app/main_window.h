@@ -6,9 +6,13 @@
 // Main thread only; the chain reports to it through the event loop.
 
 #include "app/audition_engine.h"
+#include "app/audition_lists.h"
 #include "app/command_state.h"
+#include "app/file_checks.h"
+#include "app/list_commands.h"
 #include "components/recent_lists.h"
 #include "components/settings_file.h"
+#include "dialogs/copy_commands.h"
 #include "dialogs/main_window_access.h"
 
 #include <memory>
@@ -16,8 +20,10 @@
 #include <QHash>
 #include <QMainWindow>
 
+class QDropEvent;
 class QLabel;
 class QListWidget;
+class QPrinter;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -49,6 +55,7 @@ public:
     // Add one path unless exactly that text is listed, and rewrite the list's header.
     void addToAuditionList(const QString& path) override;
     void addToPassedList(const QString& path) override;
+    AuditionLists& lists() const { return *lists_; }
 
     // The lists hold file paths, one per item; the units that fill and play them work on these.
     QListWidget& audList() const;
@@ -95,16 +102,40 @@ public:
     // playing state and the lists. Call after every change of either.
     void checkButtons() override;
     // Re-reads "Ignore Root", "Delay" and "Check Files Exist".
-    void getPrefs();
+    void getPrefs() override;
     // Switch the toolbar buttons' tooltips on, or back to following their toolbars.
-    void showButtonHints();
-    void hideButtonHints();
+    void showButtonHints() override;
+    void hideButtonHints() override;
+
+    // What the preferences read and apply.
+    SettingsFile& settings() override { return settings_; }
+    void setDelaySecs(int seconds) override;
+    void setNotifyInvalid(bool notify) override;
+    void setTreeDirectory(const QString& folder) override;
+    QColor listColor(WindowList list) const override;
+    void setListColor(WindowList list, const QColor& color) override;
+    QFont listFont(WindowList list) const override;
+    void setListFont(WindowList list, const QFont& font) override;
+    QColor meterBarColor(WindowMeter meter, int bar) const override;
+    void setMeterBarColor(WindowMeter meter, int bar, const QColor& color) override;
+    QString defaultMixer() const override;
+
+    void clearSelections() override;
+    void clearPassedList() override;
+    // While a conversion or a copy runs, no command starts another and a close waits for its end.
+    void setToolRunning(bool running) override;
+    bool closeRequested() const override { return closeRequested_; }
 
     // The status bar's panels 0 to 2.
     QString statusText(int panel) const;
     void showStatus(int panel, const QString& text) override;
     // Empties the status bar 4 seconds from now; a timer already running is not restarted.
     void startStatusClearTimer() override;
+
+    // The list File > Print prints, and the printer that Print and Print Setup share.
+    WindowList printAudition() const override { return printAudition_; }
+    void setPrintAudition(WindowList list) override { printAudition_ = list; }
+    QPrinter& printer() override;
 
     // The command a control of the command table stands for (a toolbar button's or menu's action).
     QAction* commandAction(const QString& control) const;
@@ -126,6 +157,7 @@ protected:
 
 private:
     void buildChain();
+    void buildLists();
     void setUpMeters();
     void setUpToolbars();
     void setUpStatusBar();
@@ -134,9 +166,6 @@ private:
     void formShow();
     void formResize();
     StoredWindow storedWindow() const;
-    // The help context of the control with the focus, or of the menu item under the mouse while a
-    // menu is open.
-    int currentHelpContext() const;
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
@@ -163,26 +192,18 @@ private:
     void onFolderChanged();
     // Adds the folder's WAVE files to the Audition list.
     void updateAudList(const QString& folder);
-    // Paths dropped on the window from a file manager.
-    void filesDropped(const QStringList& paths);
     // A recent list file was chosen from its menu.
     void onRecentListClicked(const QString& name);
-    void onLoadAuditionList();
-    void onOpenPassedList();
-    void onSaveAuditionList();
-    void onSavePassedList();
-    void onDeleteAuditionEntry();
-    void onDeletePassedEntry();
-    void onClearAuditionList();
-    void onClearPassedList();
-    void onDeleteAuditionFile();
-    void onDeletePassedFile();
-    void onSwapLists();
-    void onCheckAuditionFilesExist();
-    void onCheckPassedFilesExist();
-    void onCheckAuditionFilesValid();
-    void onCheckPassedFilesValid();
 
+    // The quick copy: an entry of either list dropped onto Image1.
+    bool image1DragOver(const QDropEvent& event) const;
+    void image1DragDrop(const QDropEvent& event);
+
+    void onPrintChosenList();
+    void onPrintList();
+    void onPrintSetup();
+
+    void onPreferences();
     void onExit();
     void onHelpContents();
     void onSearchForHelp();
@@ -204,14 +225,23 @@ private:
 
     bool ignoreRoot_ = false;
     bool autoCheckExist_ = false;
+    std::unique_ptr<CopyCommand> copyCommand_;
+    int toolsRunning_ = 0;
+    bool closeRequested_ = false;
+    WindowList printAudition_ = WindowList::Passed;
+    // Made at the first print or setup, which may ask the print system for its printers.
+    std::unique_ptr<QPrinter> printer_;
 
     // Destroyed first to last from the bottom: the output goes before what it plays and feeds.
     std::unique_ptr<MMWaveFile> tempWave_;
     std::unique_ptr<MMWaveFile> player_;
     std::unique_ptr<MMConnector> connector_;
     std::unique_ptr<MMWaveOut> waveOut_;
-    // Goes first, letting go of the output's events.
+    // Goes before the chain, letting go of the output's events.
     std::unique_ptr<AuditionEngine> engine_;
+    std::unique_ptr<AuditionLists> lists_;
+    std::unique_ptr<ListCommands> listCommands_;
+    std::unique_ptr<FileChecks> fileChecks_;
 };
 
 } // namespace cantrevo

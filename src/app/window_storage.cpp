@@ -2,6 +2,7 @@
 
 #include "components/settings_file.h"
 #include "components/settings_keys.h"
+#include "widgets/background_colors.h"
 #include "widgets/level.h"
 
 #include <optional>
@@ -30,16 +31,6 @@ std::optional<QColor> readColour(const SettingsFile& settings, const QString& ke
     if (value == 0)
         return std::nullopt;
     return QColor::fromRgba(static_cast<QRgb>(value));
-}
-
-QColor listColour(const QListWidget& list) {
-    return list.palette().color(QPalette::Base);
-}
-
-void setListColour(QListWidget& list, const QColor& colour) {
-    QPalette colours = list.palette();
-    colours.setColor(QPalette::Base, colour);
-    list.setPalette(colours);
 }
 
 void restoreFont(const SettingsFile& settings, const QString& key, QListWidget& list) {
@@ -90,9 +81,9 @@ void restoreWindow(const SettingsFile& settings, const StoredWindow& stored) {
     restoreFont(settings, AudlistFont, *stored.audList);
     restoreFont(settings, PassedListFont, *stored.passedList);
     if (const std::optional<QColor> colour = readColour(settings, PassedListColor))
-        setListColour(*stored.passedList, *colour);
+        setListBackground(*stored.passedList, *colour);
     if (const std::optional<QColor> colour = readColour(settings, AudlistColor))
-        setListColour(*stored.audList, *colour);
+        setListBackground(*stored.audList, *colour);
     for (const ToolbarHome& home : stored.toolbars)
         dockTo(home, settings.readString(QLatin1String(home.key)));
     for (const BarColour& bar : barColours) {
@@ -106,8 +97,8 @@ bool saveWindow(SettingsFile& settings, const StoredWindow& stored) {
         {WindowPlacement, QString::fromLatin1(stored.window->saveGeometry().toBase64())},
         {AudlistFont, stored.audList->font().toString()},
         {PassedListFont, stored.passedList->font().toString()},
-        {PassedListColor, colourText(listColour(*stored.passedList))},
-        {AudlistColor, colourText(listColour(*stored.audList))},
+        {PassedListColor, colourText(listBackground(*stored.passedList))},
+        {AudlistColor, colourText(listBackground(*stored.audList))},
     };
     for (const ToolbarHome& home : stored.toolbars)
         values.append({QLatin1String(home.key), dockedTo(home)});

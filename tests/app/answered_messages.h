@@ -1,9 +1,11 @@
 #pragma once
 // Records the messages a test's code shows and answers them in order, in place of the dialogs.
 
+#include "../qstring_printer.h"
 #include "components/message_dialog.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -15,6 +17,8 @@ public:
     AnsweredMessages() {
         previous_ = setMessageHook([this](const MessageRequest& request) {
             asked.push_back(request);
+            if (onAsked)
+                onAsked(request);
             if (answers_.empty())
                 return MessageButton::OK;
             const MessageButton answer = answers_.front();
@@ -37,6 +41,8 @@ public:
     }
 
     std::vector<MessageRequest> asked;
+    // Hears every message as it is asked, in the order of what else the test records.
+    std::function<void(const MessageRequest&)> onAsked;
 
 private:
     std::deque<MessageButton> answers_;

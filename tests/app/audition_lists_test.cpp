@@ -17,6 +17,9 @@ namespace {
 
 using named_cases::CaseName;
 using named_cases::PrintTo;
+using test::doubleClick;
+using test::dragRow;
+using test::dropFiles;
 using test::TwoLists;
 
 struct UniquenessCase {
@@ -166,50 +169,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&two_.window));
     }
 
-    static QPoint rowCentre(const QListWidget& list, int row) {
-        return list.visualItemRect(list.item(row)).center();
-    }
-
-    // Press, release, press and release, as the mouse gives a double-click.
-    static void doubleClick(QListWidget& list, int row) {
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCentre(list, row));
-        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rowCentre(list, row));
-    }
-
-    // Drags a row of source onto target as a person does with the mouse: press on the row, move past
-    // the drag distance with the button held, let go over the other list. The desktop's drag loop
-    // is stood in for by handing the drag's own data to the list under the mouse.
-    void dragRow(QListWidget& source, int row, QListWidget& target) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QPoint start = rowCentre(source, row);
-        QTest::mousePress(source.viewport(), Qt::LeftButton, {}, start);
-        QTest::mouseMove(source.viewport(), start + QPoint(QApplication::startDragDistance() + 2, 0));
-        const auto* drag = source.findChild<QDrag*>();
-        ASSERT_NE(drag, nullptr) << "no drag started";
-        deliverDrop(*target.viewport(), *drag->mimeData());
-        QTest::mouseRelease(target.viewport(), Qt::LeftButton);
-    }
-
-    static void deliverDrop(QWidget& target, const QMimeData& data) {
-        const QPointF at = target.rect().center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&target, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&target, &move);
-        ASSERT_TRUE(move.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&target, &drop);
-        EXPECT_TRUE(drop.isAccepted());
-        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-    }
-
-    static void dropFiles(QWidget& target, const QList<QUrl>& urls) {
-        QMimeData data;
-        data.setUrls(urls);
-        deliverDrop(target, data);
-    }
-
     TwoLists two_;
     int changes_ = 0;
 };
@@ -235,7 +194,7 @@ TEST_F(ListMoves, DoubleClickOnThePassedListCopiesNothing) {
 }
 
 TEST_F(ListMoves, DraggingAnAuditionEntryOntoThePassedListCopiesIt) {
-    dragRow(*two_.audlist, 2, *two_.passedList);
+    dragRow(*two_.audlist, 2, *two_.passedList->viewport());
     EXPECT_EQ(TwoLists::entries(*two_.passedList), QStringList{"/c.wav"});
     EXPECT_EQ(TwoLists::entries(*two_.audlist), (QStringList{"/a.wav", "/b.wav", "/c.wav"}));
     EXPECT_EQ(changes_, 1);
@@ -243,9 +202,9 @@ TEST_F(ListMoves, DraggingAnAuditionEntryOntoThePassedListCopiesIt) {
 
 TEST_F(ListMoves, DraggingAPassedEntryBackOntoTheAuditionListAddsItUnlessListed) {
     two_.lists.passed().replace({"/a.wav", "/p.wav"});
-    dragRow(*two_.passedList, 1, *two_.audlist);
+    dragRow(*two_.passedList, 1, *two_.audlist->viewport());
     EXPECT_EQ(TwoLists::entries(*two_.audlist), (QStringList{"/a.wav", "/b.wav", "/c.wav", "/p.wav"}));
-    dragRow(*two_.passedList, 0, *two_.audlist);
+    dragRow(*two_.passedList, 0, *two_.audlist->viewport());
     EXPECT_EQ(changes_, 2);
     EXPECT_EQ(two_.audlist->count(), 4);
     EXPECT_EQ(TwoLists::entries(*two_.passedList), (QStringList{"/a.wav", "/p.wav"}));
@@ -253,7 +212,7 @@ TEST_F(ListMoves, DraggingAPassedEntryBackOntoTheAuditionListAddsItUnlessListed)
 
 TEST_F(ListMoves, DroppingAListOnItselfChangesNoList) {
     two_.lists.passed().replace({"/p.wav", "/q.wav"});
-    dragRow(*two_.passedList, 0, *two_.passedList);
+    dragRow(*two_.passedList, 0, *two_.passedList->viewport());
     EXPECT_EQ(changes_, 1);
     EXPECT_EQ(TwoLists::entries(*two_.passedList), (QStringList{"/p.wav", "/q.wav"}));
     EXPECT_EQ(two_.audlist->count(), 3);

@@ -1,5 +1,5 @@
+#include "../platform/scoped_environment.h"
 #include "../qstring_printer.h"
-#include "../scoped_variable.h"
 #include "app/sound_programs.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ class SoundProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        path_ = std::make_unique<test::ScopedVariable>("PATH", QFile::encodeName(folder_.path()));
+        path_ = std::make_unique<test::ScopedEnvironment>("PATH",
+                                                          QFile::encodeName(folder_.path()).toStdString());
     }
     void TearDown() override { path_.reset(); }
 
@@ -32,7 +33,7 @@ protected:
 
 private:
     QTemporaryDir folder_;
-    std::unique_ptr<test::ScopedVariable> path_;
+    std::unique_ptr<test::ScopedEnvironment> path_;
 };
 
 TEST_F(SoundProgramsTest, TakesTheVolumeControlFoundOnThePath) {

@@ -2,11 +2,13 @@
 // A main window made for one test, with its home and configuration folders in a temporary folder
 // and the null sound device, shown offscreen.
 
+#include "../platform/scoped_environment.h"
 #include "../platform/sound_test_support.h"
 #include "../playback/sound_fixtures.h"
-#include "../scoped_variable.h"
+#include "app/list_commands.h"
 #include "app/main_window.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
 #include "platform/sound/sound_device.h"
 #include "playback/wave_out.h"
 
@@ -28,16 +30,24 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         homeVariables_.emplace_back(
-            std::make_unique<ScopedVariable>("HOME", QFile::encodeName(home_.path())));
-        homeVariables_.emplace_back(std::make_unique<ScopedVariable>(
-            "XDG_CONFIG_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.config"))));
-        homeVariables_.emplace_back(std::make_unique<ScopedVariable>(
-            "XDG_CACHE_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.cache"))));
+            std::make_unique<ScopedEnvironment>("HOME", QFile::encodeName(home_.path()).toStdString()));
+        homeVariables_.emplace_back(std::make_unique<ScopedEnvironment>(
+            "XDG_CONFIG_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.config")).toStdString()));
+        homeVariables_.emplace_back(std::make_unique<ScopedEnvironment>(
+            "XDG_CACHE_HOME", QFile::encodeName(home_.path() + QStringLiteral("/.cache")).toStdString()));
         chooseSoundDevice("null");
+        // Messages and file dialogs are answered here; a test sets the answers it needs.
+        setMessageHook([this](const MessageRequest& request) {
+            messages_.push_back(request.text);
+            return messageAnswer_;
+        });
+        ListCommands::setFileDialogHook([this](QFileDialog&) { return chosenFile_; });
     }
 
     void TearDown() override {
         window_.reset();
+        setMessageHook({});
+        ListCommands::setFileDialogHook({});
         destroyHelpWindow();
         homeVariables_.clear();
         chooseSoundDevice("null");
@@ -88,11 +98,17 @@ protected:
 
     QString homePath() const { return home_.path(); }
 
+    // The texts of the messages shown, and the answer every message gets (None: closed).
+    std::vector<QString> messages_;
+    MessageButton messageAnswer_ = MessageButton::None;
+    // The file every file dialog chooses; empty cancels it.
+    QString chosenFile_;
+
     std::unique_ptr<MainWindow> window_;
 
 private:
     QTemporaryDir home_;
-    std::vector<std::unique_ptr<ScopedVariable>> homeVariables_;
+    std::vector<std::unique_ptr<ScopedEnvironment>> homeVariables_;
 };
 
 } // namespace cantrevo::test

@@ -1,5 +1,5 @@
+#include "../platform/scoped_environment.h"
 #include "../qstring_printer.h"
-#include "../scoped_variable.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_TRUE(programs_.isValid());
-        path_ = std::make_unique<test::ScopedVariable>("PATH", QFile::encodeName(programs_.path()));
+        path_ = std::make_unique<test::ScopedEnvironment>("PATH",
+                                                          QFile::encodeName(programs_.path()).toStdString());
     }
     void TearDown() override {
         path_.reset();
@@ -48,7 +49,7 @@ protected:
 
 private:
     QTemporaryDir programs_;
-    std::unique_ptr<test::ScopedVariable> path_;
+    std::unique_ptr<test::ScopedEnvironment> path_;
 };
 
 TEST_F(WindowPrograms, MixerStartsTheDesktopsVolumeControl) {

@@ -1,4 +1,4 @@
-#include "../scoped_variable.h"
+#include "../platform/scoped_environment.h"
 #include "components/help_collection.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
@@ -27,7 +27,7 @@
 namespace cantrevo {
 namespace {
 
-using test::ScopedVariable;
+using test::ScopedEnvironment;
 
 const QString builtCollection = QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION);
 
@@ -199,7 +199,7 @@ TEST(HelpCollectionPath, IsSetByTheProgramThenTheEnvironmentThenFoundBesideThePr
     test::writeFile(root.filePath("bin/cantrevo.qhc"));
     EXPECT_EQ(helpCollectionPath(bin), root.filePath("bin/cantrevo.qhc"));
     {
-        const ScopedVariable named(helpCollectionVariable, "/elsewhere/named.qhc");
+        const ScopedEnvironment named(helpCollectionVariable, "/elsewhere/named.qhc");
         EXPECT_EQ(helpCollectionPath(bin), "/elsewhere/named.qhc");
         setHelpCollectionPath(QStringLiteral("/set/by/program.qhc"));
         EXPECT_EQ(helpCollectionPath(bin), "/set/by/program.qhc");
@@ -266,7 +266,7 @@ TEST_F(HelpCollectionCopy, WithoutThePagesFileSaysSo) {
 
 TEST(ProgramHelp, IsOneWindowMadeOnFirstUseFromTheCollectionFound) {
     QTemporaryDir cache;
-    const ScopedVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const ScopedEnvironment cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()).toStdString());
     setHelpCollectionPath(builtCollection);
     showHelp(HelpContext::Preferences);
     HelpWindow& window = helpWindow();
@@ -283,7 +283,7 @@ TEST(ProgramHelp, IsOneWindowMadeOnFirstUseFromTheCollectionFound) {
 
 TEST(ProgramHelp, OpensThePageOfAMessagesHelpContextFromItsHelpButton) {
     QTemporaryDir cache;
-    const ScopedVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const ScopedEnvironment cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()).toStdString());
     setHelpCollectionPath(builtCollection);
     MessageDialog dialog({MessageKind::Confirmation, QStringLiteral("Merge?"),
                           MessageButton::Yes | MessageButton::No, HelpContext::MergeList,
