@@ -198,10 +198,13 @@ TEST_F(WindowStatus, LightsAClipLightWhenItsMeterOverflowsAndPutsItOutOnAClick) 
 }
 
 TEST_F(WindowStatus, ShowsTheOutputsPositionInTheElapsedFieldAsTheTimerTicks) {
-    MainWindow& window = showWindow();
+    // The form's text is looked at before the event loop runs, so before the timer can first tick:
+    // on a busy machine showing the window may take longer than a tick.
+    MainWindow& window = makeWindow();
     auto& elapsed = *window.findChild<QLineEdit*>(QStringLiteral("eTimeDisplay"));
     EXPECT_EQ(elapsed.text(), QStringLiteral(" 0:00:000"));
     EXPECT_FALSE(elapsed.focusPolicy() & Qt::TabFocus);
+    showWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return elapsed.text() == QStringLiteral(" 0:00.000"); }, 2000));
 }
 
