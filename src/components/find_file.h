@@ -42,9 +42,14 @@ public:
     // Full paths found by the last Execute, in the order found.
     const QStringList& Files() const { return files_; }
     void setFiles(const QStringList& files) { files_ = files; }
+    // With it on, a recursive search enters no folder of another file system than its start
+    // folder's (the folders other file systems are mounted on are still reported as names).
+    bool stayOnFileSystem() const { return stayOnFileSystem_; }
+    void setStayOnFileSystem(bool stay) { stayOnFileSystem_ = stay; }
 
-    // Runs one search. Symbolic links to folders are not followed, and /proc, /sys and /dev are
-    // not entered; folders that cannot be read yield nothing. Handler exceptions pass through,
+    // Runs one search. Symbolic links to folders are not followed, and neither /proc, /sys and
+    // /dev nor any other kernel file system (see pseudoFileSystemDevices) is entered; folders
+    // that cannot be read yield nothing. Handler exceptions pass through,
     // without AfterExecute. Not re-entrant: a handler must not call Execute.
     void Execute();
     // Stops a running search after the entry being reported.
@@ -60,6 +65,7 @@ private:
 
     QString directory_;
     bool recurse_ = false;
+    bool stayOnFileSystem_ = false;
     QString filter_ = QStringLiteral("*.*");
     bool aborted_ = false;
     QStringList files_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -380,6 +381,70 @@ TEST_F(Finder, DoesNotWalkIntoKernelFileSystems) {
     EXPECT_EQ(queuedAtRoot.count("proc"), 0u);
     EXPECT_EQ(queuedAtRoot.count("sys"), 0u);
     EXPECT_EQ(queuedAtRoot.count("dev"), 0u);
+}
+
+// The paths a recursive search below the folder finds, relative to it and sorted.
+std::string walkBelow(const QString& folder, bool stayOnFileSystem) {
+    FindFile finder;
+    finder.setDirectory(folder);
+    finder.setFilter(QStringLiteral("*"));
+    finder.setRecurse(true);
+    finder.setStayOnFileSystem(stayOnFileSystem);
+    finder.Execute();
+    QStringList found;
+    for (const QString& file : finder.Files())
+        found.append(file.mid(folder.size() + 1));
+    found.sort();
+    // A walk that went astray finds thousands of names; the first ones tell where.
+    return found.join(u' ').left(300).toStdString();
+}
+
+TEST(FinderOnSeveralFileSystems, StaysOnTheStartFoldersFileSystemWhenAsked) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath("top");
+    writeFile(top + "/a.wav");
+    makeFolder(top + "/mounted");
+    const std::optional<std::string> failure = test::runWithPrivateMounts([&]() -> std::string {
+        if (!test::mountPrivately("tmpfs", top + "/mounted"))
+            return "cannot mount a tmpfs";
+        if (!QDir().mkpath(top + "/mounted/deeper") ||
+            !QFile(top + "/mounted/deeper/b.wav").open(QIODevice::WriteOnly))
+            return "cannot write to the tmpfs";
+        const std::string staying = walkBelow(top, true);
+        if (staying != "a.wav mounted")
+            return "staying found: " + staying;
+        const std::string crossing = walkBelow(top, false);
+        if (crossing != "a.wav mounted mounted/deeper mounted/deeper/b.wav")
+            return "crossing found: " + crossing;
+        // Given through a link, the start folder's mounts are found all the same.
+        if (!QFile::link(top, dir.filePath("alias")))
+            return "cannot make a link";
+        const std::string linked = walkBelow(dir.filePath("alias"), true);
+        if (linked != "a.wav mounted")
+            return "staying from the link found: " + linked;
+        return {};
+    });
+    if (!failure)
+        GTEST_SKIP() << "this system grants no mount table of a process's own";
+    EXPECT_EQ(*failure, "");
+}
+
+TEST(FinderOnSeveralFileSystems, NeverEntersAKernelFileSystemMountedBelowItsStart) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath("top");
+    writeFile(top + "/a.wav");
+    makeFolder(top + "/jail/proc");
+    const std::optional<std::string> failure = test::runWithPrivateMounts([&]() -> std::string {
+        if (!test::mountPrivately("proc", top + "/jail/proc"))
+            return "skip";
+        const std::string found = walkBelow(top, false);
+        if (found != "a.wav jail jail/proc")
+            return "found: " + found;
+        return {};
+    });
+    if (!failure || *failure == "skip")
+        GTEST_SKIP() << "this system lets no test mount a proc file system of its own";
+    EXPECT_EQ(*failure, "");
 }
 
 } // namespace

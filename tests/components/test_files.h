@@ -3,6 +3,7 @@
 // the kernel skips for root.
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -32,5 +33,12 @@ void setPermissions(const QString& path, unsigned mode);
 // passes every permission check) and returns its result: empty when it held, else what failed.
 // Files the check uses must be reachable for user "nobody" (see setPermissions).
 std::string runWithoutPrivileges(const std::function<std::string()>& check);
+
+// Runs check in a child process with a mount table of its own, where mountPrivately adds mounts
+// that no other process sees, and returns its result as above; nullopt when the system grants no
+// such table.
+std::optional<std::string> runWithPrivateMounts(const std::function<std::string()>& check);
+// Mounts a new file system of that type (such as "tmpfs" or "proc") on the folder.
+bool mountPrivately(const char* fileSystemType, const QString& folder);
 
 } // namespace cantrevo::test
