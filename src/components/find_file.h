@@ -48,9 +48,9 @@ public:
     void setStayOnFileSystem(bool stay) { stayOnFileSystem_ = stay; }
 
     // Runs one search. Symbolic links to folders are not followed, and neither /proc, /sys and
-    // /dev nor any other kernel file system (see pseudoFileSystemDevices) is entered; folders
-    // that cannot be read yield nothing. Handler exceptions pass through,
-    // without AfterExecute. Not re-entrant: a handler must not call Execute.
+    // /dev nor any folder a kernel file system is mounted on (see mountPoints) is entered;
+    // folders that cannot be read yield nothing. Handler exceptions pass through, without
+    // AfterExecute. Not re-entrant: a handler must not call Execute.
     void Execute();
     // Stops a running search after the entry being reported.
     void Abort() { aborted_ = true; }
