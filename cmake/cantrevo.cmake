@@ -29,3 +29,12 @@ function(cantrevo_test name)
   target_link_libraries(${name} PRIVATE cantrevo_test_main ${ARG_LINKS})
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# cantrevo_help_beside(TARGET): keeps a copy of the help collection beside TARGET's program, where
+# the help window looks for it first (help/ must be added before the target's folder).
+function(cantrevo_help_beside target)
+  add_custom_target(${target}_help ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CANTREVO_HELP_FILES} $<TARGET_FILE_DIR:${target}>
+    DEPENDS cantrevo_help
+    VERBATIM)
+endfunction()

@@ -7,11 +7,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -236,44 +233,23 @@ TEST_F(FileHelpers, AReadOnlyFolderIsReported) {
     EXPECT_FALSE(QFileInfo::exists(path("locked/source.wav")));
 }
 
-// A copy onto a file system that fills up on the way: runs in a child with a mount namespace of
-// its own, so that the tiny file system is seen by nobody else and goes with the child.
+// A copy onto a file system that fills up on the way, seen only by a child process.
 TEST_F(FileHelpers, AFullFileSystemIsReportedAndThePartialCopyRemoved) {
     writeFile(path("source.wav"), patternBytes(256 * 1024));
     test::makeFolder(path("small"));
-    constexpr int cannotMount = 77;
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        const QByteArray small = QFile::encodeName(path("small"));
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", small.constData(), "tmpfs", 0, "size=32k") != 0)
-            ::_exit(cannotMount);
-        std::string result;
-        const std::string message =
-            messageOf<EFWriteError>([&] { CopyFileTo(path("source.wav"), path("small")); });
-        if (message.rfind("Cannot write file " + path("small/source.wav").toStdString(), 0) != 0)
-            result = "unexpected: " + message;
-        else if (QFileInfo::exists(path("small/source.wav")))
-            result = "the partial copy is left";
-        if (!result.empty() && ::write(pipeEnds[1], result.data(), result.size()) < 0)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    char buffer[512];
-    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == cannotMount)
+    const std::optional<std::string> failure =
+        test::runOnSmallFileSystem(path("small"), 32, [&]() -> std::string {
+            const std::string message =
+                messageOf<EFWriteError>([&] { CopyFileTo(path("source.wav"), path("small")); });
+            if (message.rfind("Cannot write file " + path("small/source.wav").toStdString(), 0) != 0)
+                return "unexpected: " + message;
+            if (QFileInfo::exists(path("small/source.wav")))
+                return "the partial copy is left";
+            return {};
+        });
+    if (!failure)
         GTEST_SKIP() << "no permission to mount a small file system here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "");
+    EXPECT_EQ(*failure, "");
 }
 
 TEST_F(FileHelpers, SizesAreSixtyFourBit) {

@@ -404,46 +404,45 @@ TEST(FinderOnSeveralFileSystems, StaysOnTheStartFoldersFileSystemWhenAsked) {
     const QString top = dir.filePath("top");
     writeFile(top + "/a.wav");
     makeFolder(top + "/mounted");
-    const std::optional<std::string> failure = test::runWithPrivateMounts([&]() -> std::string {
-        if (!test::mountPrivately("tmpfs", top + "/mounted"))
-            return "cannot mount a tmpfs";
-        if (!QDir().mkpath(top + "/mounted/deeper") ||
-            !QFile(top + "/mounted/deeper/b.wav").open(QIODevice::WriteOnly))
-            return "cannot write to the tmpfs";
-        const std::string staying = walkBelow(top, true);
-        if (staying != "a.wav mounted")
-            return "staying found: " + staying;
-        const std::string crossing = walkBelow(top, false);
-        if (crossing != "a.wav mounted mounted/deeper mounted/deeper/b.wav")
-            return "crossing found: " + crossing;
-        // Given through a link, the start folder's mounts are found all the same.
-        if (!QFile::link(top, dir.filePath("alias")))
-            return "cannot make a link";
-        const std::string linked = walkBelow(dir.filePath("alias"), true);
-        if (linked != "a.wav mounted")
-            return "staying from the link found: " + linked;
-        return {};
-    });
+    ASSERT_TRUE(QFile::link(top, dir.filePath("alias")));
+    const std::optional<std::string> failure =
+        test::runOnSmallFileSystem(top + "/mounted", 64, [&]() -> std::string {
+            if (!QDir().mkpath(top + "/mounted/deeper") ||
+                !QFile(top + "/mounted/deeper/b.wav").open(QIODevice::WriteOnly))
+                return "cannot write to the mounted file system";
+            const std::string staying = walkBelow(top, true);
+            if (staying != "a.wav mounted")
+                return "staying found: " + staying;
+            const std::string crossing = walkBelow(top, false);
+            if (crossing != "a.wav mounted mounted/deeper mounted/deeper/b.wav")
+                return "crossing found: " + crossing;
+            // Started through a link, the search knows the mounts below its folder all the same.
+            const std::string linked = walkBelow(dir.filePath("alias"), true);
+            if (linked != "a.wav mounted")
+                return "staying from the link found: " + linked;
+            return {};
+        });
     if (!failure)
-        GTEST_SKIP() << "this system grants no mount table of a process's own";
+        GTEST_SKIP() << "this machine lets no test mount a file system of its own";
     EXPECT_EQ(*failure, "");
 }
 
 TEST(FinderOnSeveralFileSystems, NeverEntersAKernelFileSystemMountedBelowItsStart) {
     QTemporaryDir dir;
     const QString top = dir.filePath("top");
-    writeFile(top + "/a.wav");
-    makeFolder(top + "/jail/proc");
-    const std::optional<std::string> failure = test::runWithPrivateMounts([&]() -> std::string {
+    makeFolder(top + "/jail");
+    const std::optional<std::string> failure = test::runOnSmallFileSystem(top, 64, [&]() -> std::string {
+        if (!QFile(top + "/a.wav").open(QIODevice::WriteOnly) || !QDir().mkpath(top + "/jail/proc"))
+            return "cannot write to the mounted file system";
         if (!test::mountPrivately("proc", top + "/jail/proc"))
-            return "skip";
+            return "no proc";
         const std::string found = walkBelow(top, false);
         if (found != "a.wav jail jail/proc")
             return "found: " + found;
         return {};
     });
-    if (!failure || *failure == "skip")
-        GTEST_SKIP() << "this system lets no test mount a proc file system of its own";
+    if (!failure || *failure == "no proc")
+        GTEST_SKIP() << "this machine lets no test mount a proc file system of its own";
     EXPECT_EQ(*failure, "");
 }
 

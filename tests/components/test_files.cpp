@@ -1,7 +1,6 @@
 #include "test_files.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -32,19 +31,12 @@ void writeAllTo(int fd, const std::string& text) {
     }
 }
 
-const char* const unavailable = "\x01no private mount table";
+constexpr int cannotPrepare = 77;
 
-bool writeText(const char* path, const std::string& text) {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    return written;
-}
-
-// Runs body in a child process and returns what it returned.
-std::string runInChild(const std::function<std::string()>& body) {
+// Runs check in a forked child after prepare, and returns what check reported; nothing when
+// prepare failed.
+std::optional<std::string> runInChild(const std::function<bool()>& prepare,
+                                      const std::function<std::string()>& check) {
     int channel[2];
     if (::pipe(channel) != 0)
         return "cannot make a pipe";
@@ -53,7 +45,9 @@ std::string runInChild(const std::function<std::string()>& body) {
         return "cannot fork";
     if (child == 0) {
         ::close(channel[0]);
-        writeAllTo(channel[1], body());
+        if (!prepare())
+            ::_exit(cannotPrepare);
+        writeAllTo(channel[1], check());
         ::_exit(0);
     }
     ::close(channel[1]);
@@ -71,20 +65,10 @@ std::string runInChild(const std::function<std::string()>& body) {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status))
-        return "the child process ended abnormally";
+        return "the check in a child process ended abnormally";
+    if (WEXITSTATUS(status) == cannotPrepare)
+        return std::nullopt;
     return result;
-}
-
-// Gives this process a mount table of its own; without root, inside a user namespace of its own.
-bool leaveSharedMounts() {
-    if (::geteuid() == 0)
-        return ::unshare(CLONE_NEWNS) == 0 &&
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    const uid_t user = ::geteuid();
-    const gid_t group = ::getegid();
-    return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeText("/proc/self/setgroups", "deny") &&
-           writeText("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") &&
-           writeText("/proc/self/gid_map", "0 " + std::to_string(group) + " 1");
 }
 
 } // namespace
@@ -119,19 +103,22 @@ void setPermissions(const QString& path, unsigned mode) {
 std::string runWithoutPrivileges(const std::function<std::string()>& check) {
     if (::geteuid() != 0)
         return check();
-    return runInChild([&]() -> std::string {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0)
-            return "cannot become an unprivileged user";
-        return check();
-    });
+    const auto becomeNobody = [] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(nobodyId) == 0 && ::setuid(nobodyId) == 0;
+    };
+    return runInChild(becomeNobody, check).value_or("cannot become an unprivileged user");
 }
 
-std::optional<std::string> runWithPrivateMounts(const std::function<std::string()>& check) {
-    const std::string result =
-        runInChild([&]() -> std::string { return leaveSharedMounts() ? check() : unavailable; });
-    if (result == unavailable)
-        return std::nullopt;
-    return result;
+std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeKiB,
+                                                const std::function<std::string()>& check) {
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    const QByteArray options = "size=" + QByteArray::number(sizeKiB) + 'k';
+    const auto mountSmall = [&] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) == 0;
+    };
+    return runInChild(mountSmall, check);
 }
 
 bool mountPrivately(const char* fileSystemType, const QString& folder) {

@@ -34,11 +34,13 @@ void setPermissions(const QString& path, unsigned mode);
 // Files the check uses must be reachable for user "nobody" (see setPermissions).
 std::string runWithoutPrivileges(const std::function<std::string()>& check);
 
-// Runs check in a child process with a mount table of its own, where mountPrivately adds mounts
-// that no other process sees, and returns its result as above; nullopt when the system grants no
-// such table.
-std::optional<std::string> runWithPrivateMounts(const std::function<std::string()>& check);
-// Mounts a new file system of that type (such as "tmpfs" or "proc") on the folder.
+// Runs check in a child process that sees a fresh file system of sizeKiB mounted on folder, in a
+// mount namespace of its own, so that nobody else sees it and it goes with the child. Returns
+// what check returned (empty when it held), or nothing when this machine allows no such mount.
+std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeKiB,
+                                                const std::function<std::string()>& check);
+// Inside such a check: mounts a new file system of that type (such as "proc") on the folder,
+// seen only by the check.
 bool mountPrivately(const char* fileSystemType, const QString& folder);
 
 } // namespace cantrevo::test

@@ -1,0 +1,300 @@
+#include "components/help_collection.h"
+#include "components/help_topics.h"
+#include "components/help_window.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace cantrevo {
+namespace {
+
+const QString builtCollection = QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION);
+
+// Every help context number that the window, its dialogs and their messages use.
+constexpr int usedContexts[] = {10,  40,  61,  62,  63,  70,  80,  141, 142, 151, 152,
+                                250, 300, 303, 304, 305, 306, 307, 308, 309, 310, 311,
+                                312, 313, 315, 316, 317, 318, 319, 321, 503, 504, 505};
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (saved_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, saved_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray saved_;
+};
+
+class HelpWindowTest : public ::testing::Test {
+protected:
+    HelpWindowTest() : window_(builtCollection, cache_.filePath("help")) {}
+
+    QTextBrowser* browser() const { return window_.findChild<QTextBrowser*>(QStringLiteral("browser")); }
+    QWidget* currentTab() const {
+        return window_.findChild<QTabWidget*>(QStringLiteral("tabs"))->currentWidget();
+    }
+    QLineEdit* searchField() const {
+        return window_.helpEngine()->searchEngine()->queryWidget()->findChild<QLineEdit*>();
+    }
+    QString pageTitle() const { return browser()->documentTitle(); }
+
+    QTemporaryDir cache_;
+    HelpWindow window_;
+};
+
+TEST_F(HelpWindowTest, TheCollectionBuiltWithTheProgramOpens) {
+    ASSERT_TRUE(window_.isReady()) << window_.errorString().toStdString();
+    EXPECT_EQ(window_.helpEngine()->registeredDocumentations(),
+              QStringList{QStringLiteral("org.cantrevo.help")});
+    EXPECT_FALSE(window_.helpEngine()->fileData(HelpWindow::pageUrl(helpContentsPage)).isEmpty());
+}
+
+class HelpContexts : public HelpWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HelpContexts, OpenATopicOfTheirOwnWithATitle) {
+    const int context = GetParam();
+    const QLatin1String page = helpPageOf(context);
+    ASSERT_NE(page, helpContentsPage);
+    EXPECT_FALSE(window_.helpEngine()->fileData(HelpWindow::pageUrl(page)).isEmpty()) << page.data();
+    window_.showContext(context);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(page));
+    EXPECT_FALSE(pageTitle().trimmed().isEmpty());
+    EXPECT_GT(browser()->toPlainText().size(), pageTitle().size() + 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsedByTheProgram, HelpContexts, ::testing::ValuesIn(usedContexts),
+                         [](const auto& info) { return "Context" + std::to_string(info.param); });
+
+TEST_F(HelpWindowTest, AContextWithoutATopicOpensTheContents) {
+    for (const int context : {0, -1, 11, 301, 999}) {
+        window_.showContext(context);
+        EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(helpContentsPage)) << context;
+    }
+    EXPECT_EQ(pageTitle(), "Cantrevo Help: Contents");
+}
+
+TEST_F(HelpWindowTest, ContentsShowTheContentsTabAndTheirTree) {
+    QSignalSpy created(window_.helpEngine()->contentModel(), &QHelpContentModel::contentsCreated);
+    window_.showSearch();
+    window_.showContents();
+    EXPECT_EQ(currentTab()->objectName(), "contentsTab");
+    EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(helpContentsPage));
+    QHelpContentModel* model = window_.helpEngine()->contentModel();
+    QTRY_VERIFY(model->rowCount() > 0);
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "Cantrevo Help: Contents");
+    EXPECT_GE(model->rowCount(model->index(0, 0)), 5);
+}
+
+TEST_F(HelpWindowTest, AContentsEntryChosenWithTheKeyboardOpensItsPage) {
+    window_.showContents();
+    QHelpContentWidget* contents = window_.helpEngine()->contentWidget();
+    QTRY_VERIFY(contents->indexOf(HelpWindow::pageUrl(QStringLiteral("preferences.html"))).isValid());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    contents->setFocus();
+    contents->setCurrentIndex(contents->indexOf(HelpWindow::pageUrl(QStringLiteral("preferences.html"))));
+    QTest::keyClick(contents, Qt::Key_Return);
+    EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(QStringLiteral("preferences.html")));
+    EXPECT_EQ(pageTitle(), "Preferences");
+}
+
+TEST_F(HelpWindowTest, SearchForHelpOnOpensTheSearchWithAnEmptyFocusedField) {
+    window_.showSearch();
+    searchField()->setText(QStringLiteral("words of an earlier search"));
+    window_.showContents();
+    window_.showSearch();
+    EXPECT_EQ(currentTab()->objectName(), "searchTab");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QTRY_COMPARE(QApplication::focusWidget(), searchField());
+    EXPECT_EQ(searchField()->text(), "");
+}
+
+TEST_F(HelpWindowTest, ASearchFindsThePagesThatHoldItsWord) {
+    QHelpSearchEngine* search = window_.helpEngine()->searchEngine();
+    QSignalSpy indexed(search, &QHelpSearchEngine::indexingFinished);
+    QSignalSpy searched(search, &QHelpSearchEngine::searchingFinished);
+    window_.showSearch();
+    ASSERT_TRUE(indexed.wait(30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QTRY_COMPARE(QApplication::focusWidget(), searchField());
+    QTest::keyClicks(searchField(), QStringLiteral("defunct"));
+    QTest::keyClick(searchField(), Qt::Key_Return);
+    ASSERT_TRUE(searched.wait(30000));
+    QStringList found;
+    for (const QHelpSearchResult& result : search->searchResults(0, search->searchResultCount()))
+        found.append(QFileInfo(result.url().path()).fileName());
+    EXPECT_TRUE(found.contains("msg_remove_missing.html")) << found.join(' ').toStdString();
+}
+
+TEST_F(HelpWindowTest, TheIndexOpensThePageOfTheKeywordTyped) {
+    window_.showContents();
+    window_.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QTRY_VERIFY(window_.helpEngine()->indexModel()->rowCount() > 0);
+    auto* filter = window_.findChild<QLineEdit*>(QStringLiteral("indexFilter"));
+    QTest::keyClicks(filter, QStringLiteral("Recent Lists"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(QStringLiteral("file_menu.html")));
+}
+
+TEST_F(HelpWindowTest, HowToUseHelpOpensThePageAboutTheHelp) {
+    window_.showHelpOnHelp();
+    EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(helpOnHelpPage));
+    EXPECT_EQ(pageTitle(), "Using the help");
+}
+
+TEST_F(HelpWindowTest, OverAModalDialogTheHelpIsModalItselfAndOtherwiseNot) {
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    window_.showContext(HelpContext::Preferences);
+    EXPECT_EQ(window_.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), &window_);
+    window_.close();
+    dialog.close();
+    window_.showContext(HelpContext::Preferences);
+    EXPECT_EQ(window_.windowModality(), Qt::NonModal);
+    EXPECT_TRUE(window_.isVisible());
+}
+
+TEST(HelpWindowWithoutCollection, SaysWhatIsMissing) {
+    QTemporaryDir folder;
+    HelpWindow window(folder.filePath("missing.qhc"), folder.filePath("cache"));
+    EXPECT_FALSE(window.isReady());
+    EXPECT_TRUE(window.errorString().contains(folder.filePath("missing.qhc")))
+        << window.errorString().toStdString();
+    window.showContext(HelpContext::Window);
+    window.showSearch();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.findChild<QTextBrowser*>()->toPlainText().contains("could not be opened"));
+}
+
+TEST(HelpWindowWithoutCollection, SaysSoForAFileThatIsNoCollection) {
+    QTemporaryDir folder;
+    test::writeFile(folder.filePath("cantrevo.qhc"), "not a help collection");
+    test::writeFile(folder.filePath("cantrevo.qch"), "nor pages");
+    HelpWindow window(folder.filePath("cantrevo.qhc"), folder.filePath("cache"));
+    EXPECT_FALSE(window.isReady());
+    EXPECT_EQ(window.helpEngine(), nullptr);
+    window.showContext(HelpContext::Window);
+    EXPECT_TRUE(window.findChild<QTextBrowser*>()->toPlainText().contains("could not be opened"));
+}
+
+TEST(HelpCollectionPath, IsSetByTheProgramThenTheEnvironmentThenFoundBesideTheProgram) {
+    QTemporaryDir root;
+    test::makeFolder(root.filePath("bin"));
+    test::writeFile(root.filePath("share/cantrevo/cantrevo.qhc"));
+    const QString bin = root.filePath("bin");
+    EXPECT_EQ(helpCollectionPath(bin), root.filePath("share/cantrevo/cantrevo.qhc"));
+    test::writeFile(root.filePath("bin/cantrevo.qhc"));
+    EXPECT_EQ(helpCollectionPath(bin), root.filePath("bin/cantrevo.qhc"));
+    {
+        const ScopedVariable named(helpCollectionVariable, "/elsewhere/named.qhc");
+        EXPECT_EQ(helpCollectionPath(bin), "/elsewhere/named.qhc");
+        setHelpCollectionPath(QStringLiteral("/set/by/program.qhc"));
+        EXPECT_EQ(helpCollectionPath(bin), "/set/by/program.qhc");
+        setHelpCollectionPath({});
+        EXPECT_EQ(helpCollectionPath(bin), "/elsewhere/named.qhc");
+    }
+    EXPECT_EQ(helpCollectionPath(root.filePath("deep/nowhere")), root.filePath("deep/nowhere/cantrevo.qhc"));
+}
+
+class HelpCollectionCopy : public ::testing::Test {
+protected:
+    HelpCollectionCopy() {
+        test::makeFolder(folder_.filePath("share"));
+        for (const char* name : {"cantrevo.qhc", "cantrevo.qch"})
+            QFile::copy(QFileInfo(builtCollection).path() + u'/' + name, shipped(name));
+    }
+    QString shipped(const char* name) const { return folder_.filePath(QStringLiteral("share/") + name); }
+    QString cached(const char* name) const { return folder_.filePath(QStringLiteral("cache/") + name); }
+    QString copy() {
+        QString error;
+        QString path = helpCollectionCopy(shipped("cantrevo.qhc"), folder_.filePath("cache"), &error);
+        EXPECT_EQ(error, "");
+        return path;
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(HelpCollectionCopy, IsMadeOnceAndKeepsItsSearchIndexWhileThePagesStayTheSame) {
+    EXPECT_EQ(copy(), cached("cantrevo.qhc"));
+    EXPECT_EQ(QFileInfo(cached("cantrevo.qch")).size(), QFileInfo(shipped("cantrevo.qch")).size());
+    test::writeFile(cached(".cantrevo/fts/made-before"));
+    EXPECT_EQ(copy(), cached("cantrevo.qhc"));
+    EXPECT_TRUE(QFileInfo::exists(cached(".cantrevo/fts/made-before")));
+
+    QFile pages(shipped("cantrevo.qch"));
+    ASSERT_TRUE(pages.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        pages.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    pages.close();
+    EXPECT_EQ(copy(), cached("cantrevo.qhc"));
+    EXPECT_FALSE(QFileInfo::exists(cached(".cantrevo/fts/made-before")));
+    EXPECT_EQ(QFileInfo(cached("cantrevo.qch")).lastModified(),
+              QFileInfo(shipped("cantrevo.qch")).lastModified());
+    EXPECT_FALSE(QFileInfo::exists(cached("cantrevo.qch.part")));
+}
+
+TEST_F(HelpCollectionCopy, OfAReadOnlyCollectionCanBeWrittenByTheEngine) {
+    test::setPermissions(shipped("cantrevo.qhc"), 0444);
+    test::setPermissions(shipped("cantrevo.qch"), 0444);
+    copy();
+    EXPECT_TRUE(QFileInfo(cached("cantrevo.qhc")).permissions() & QFileDevice::WriteOwner);
+    QHelpEngine engine(cached("cantrevo.qhc"));
+    ASSERT_TRUE(engine.setupData()) << engine.error().toStdString();
+    EXPECT_EQ(engine.registeredDocumentations(), QStringList{QStringLiteral("org.cantrevo.help")});
+}
+
+TEST_F(HelpCollectionCopy, WithoutThePagesFileSaysSo) {
+    QFile::remove(shipped("cantrevo.qch"));
+    QString error;
+    EXPECT_EQ(helpCollectionCopy(shipped("cantrevo.qhc"), folder_.filePath("cache"), &error), "");
+    EXPECT_EQ(error, "The help file " + shipped("cantrevo.qch") + " is missing");
+}
+
+TEST(ProgramHelp, IsOneWindowMadeOnFirstUseFromTheCollectionFound) {
+    QTemporaryDir cache;
+    const ScopedVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    setHelpCollectionPath(builtCollection);
+    showHelp(HelpContext::Preferences);
+    HelpWindow& window = helpWindow();
+    EXPECT_TRUE(window.isReady()) << window.errorString().toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.currentPage(), HelpWindow::pageUrl(QStringLiteral("preferences.html")));
+    showHelp(HelpContext::ErrorReadingFile);
+    EXPECT_EQ(&helpWindow(), &window);
+    EXPECT_EQ(window.currentPage(), HelpWindow::pageUrl(QStringLiteral("msg_error_reading_file.html")));
+    EXPECT_TRUE(QFileInfo::exists(cache.filePath("Cantrevo/help/cantrevo.qhc")));
+    destroyHelpWindow();
+    setHelpCollectionPath({});
+}
+
+} // namespace
+} // namespace cantrevo
