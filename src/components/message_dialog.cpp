@@ -1,0 +1,156 @@
+#include "components/message_dialog.h"
+
+#include "components/help_window.h"
+
+#include <array>
+#include <utility>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace cantrevo {
+
+namespace {
+
+MessageHook& messageHook() {
+    static MessageHook hook;
+    return hook;
+}
+
+MessageHelpHandler& helpHandler() {
+    static MessageHelpHandler handler = showHelp;
+    return handler;
+}
+
+struct KindLook {
+    const char* title;
+    QStyle::StandardPixmap icon;
+};
+
+KindLook lookOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return {"Warning", QStyle::SP_MessageBoxWarning};
+    case MessageKind::Error:
+        return {"Error", QStyle::SP_MessageBoxCritical};
+    case MessageKind::Information:
+        return {"Information", QStyle::SP_MessageBoxInformation};
+    case MessageKind::Confirmation:
+        return {"Confirm", QStyle::SP_MessageBoxQuestion};
+    }
+    return {"Information", QStyle::SP_MessageBoxInformation};
+}
+
+// The answers in the order a person reads them, each with the standard button that shows it.
+constexpr std::array<std::pair<MessageButton, QDialogButtonBox::StandardButton>, 4> answerButtons{{
+    {MessageButton::OK, QDialogButtonBox::Ok},
+    {MessageButton::Yes, QDialogButtonBox::Yes},
+    {MessageButton::No, QDialogButtonBox::No},
+    {MessageButton::Cancel, QDialogButtonBox::Cancel},
+}};
+
+} // namespace
+
+MessageButton defaultCloseAnswer(MessageButtons buttons) {
+    if (buttons.testFlag(MessageButton::Cancel))
+        return MessageButton::Cancel;
+    if (buttons.testFlag(MessageButton::No))
+        return MessageButton::No;
+    return MessageButton::OK;
+}
+
+MessageDialog::MessageDialog(const MessageRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
+    const KindLook look = lookOf(request.kind);
+    setWindowTitle(QString::fromLatin1(look.title));
+
+    auto* icon = new QLabel;
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(look.icon, nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop);
+    auto* text = new QLabel(request.text);
+    text->setObjectName(QStringLiteral("text"));
+    // Paths and user texts are shown as they are, never taken for markup.
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* box = new QDialogButtonBox;
+    QPushButton* first = nullptr;
+    for (const auto& [answer, standard] : answerButtons) {
+        if (!request.buttons.testFlag(answer))
+            continue;
+        QPushButton* pushButton = box->addButton(standard);
+        buttons_[answer] = pushButton;
+        if (first == nullptr)
+            first = pushButton;
+    }
+    if (request.helpContext != 0)
+        helpButton_ = box->addButton(QDialogButtonBox::Help);
+    connect(box, &QDialogButtonBox::clicked, this, &MessageDialog::buttonClicked);
+    if (first != nullptr) {
+        first->setDefault(true);
+        first->setFocus();
+    }
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QPushButton* MessageDialog::button(MessageButton which) const {
+    const auto found = buttons_.find(which);
+    return found == buttons_.end() ? nullptr : found->second;
+}
+
+void MessageDialog::buttonClicked(QAbstractButton* clicked) {
+    if (clicked == helpButton_) {
+        if (const MessageHelpHandler& handler = helpHandler())
+            handler(request_.helpContext);
+        return;
+    }
+    for (const auto& [answer, pushButton] : buttons_) {
+        if (pushButton == clicked) {
+            answer_ = answer;
+            accept();
+            return;
+        }
+    }
+}
+
+void MessageDialog::reject() {
+    answer_ = request_.closeAnswer;
+    QDialog::reject();
+}
+
+MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
+                          int helpContext, MessageButton closeAnswer) {
+    MessageRequest request{kind, text, buttons, helpContext,
+                           closeAnswer == MessageButton::None ? defaultCloseAnswer(buttons) : closeAnswer};
+    if (const MessageHook& hook = messageHook()) {
+        const MessageButton answer = hook(request);
+        return answer == MessageButton::None ? request.closeAnswer : answer;
+    }
+    MessageDialog dialog(request, parent != nullptr ? parent : QApplication::activeWindow());
+    dialog.exec();
+    // A dialog ended from outside (its parent going) counts as closed.
+    return dialog.answer() == MessageButton::None ? request.closeAnswer : dialog.answer();
+}
+
+MessageHook setMessageHook(MessageHook hook) {
+    return std::exchange(messageHook(), std::move(hook));
+}
+
+MessageHelpHandler setMessageHelpHandler(MessageHelpHandler handler) {
+    return std::exchange(helpHandler(), std::move(handler));
+}
+
+} // namespace cantrevo
