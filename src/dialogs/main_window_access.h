@@ -1,7 +1,7 @@
 #pragma once
-// What the tool dialogs may use of the main window: its two lists, its spare file player, its status
-// bar and the routines that keep its commands in line. The main window implements it; a dialog test
-// stands in for it. Main thread only.
+// What the tool dialogs may use of the main window: its two lists, its file players, its status
+// bar, its help and the routines that keep its commands in line. The main window implements it; a
+// dialog test stands in for it. Main thread only.
 
 #include <QString>
 #include <QStringList>
@@ -35,11 +35,16 @@ public:
     virtual bool playing() const = 0;
     // The file player that loads a file for its details and for conversion; linked to nothing.
     virtual MMWaveFile& tempWave() = 0;
+    // The file player at the head of the playing chain; Check BPM measures the file it loads there.
+    virtual MMWaveFile& player() = 0;
 
     // Writes a status-bar panel (0 to 2) at once.
     virtual void showStatus(int panel, const QString& text) = 0;
     // Status texts clear 4 seconds after this; asking again while it runs does not restart it.
     virtual void startStatusClearTimer() = 0;
+
+    // Opens the help page of a help context number.
+    virtual void showHelp(int helpContext) = 0;
 };
 
 } // namespace cantrevo

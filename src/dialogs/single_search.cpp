@@ -1,0 +1,340 @@
+#include "dialogs/single_search.h"
+
+#include "components/help_topics.h"
+#include "components/message_dialog.h"
+#include "dialogs/main_window_access.h"
+#include "dialogs/tool_texts.h"
+#include "platform/events/message_loop.h"
+#include "ui_single_search.h"
+
+#include <ctime>
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QScreen>
+#include <QStyle>
+
+namespace cantrevo {
+
+namespace {
+
+// A clock that costs next to nothing to read, for the many entries of a search; its few
+// milliseconds of grain are well below the live interval.
+std::chrono::milliseconds coarseNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) +
+           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+}
+
+QString chooseFolderWithDialog(QWidget* parent, const QString& caption, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+} // namespace
+
+SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister listMounts)
+    : QDialog(window.window(), Qt::Tool | Qt::WindowStaysOnTopHint),
+      ui_(std::make_unique<Ui::SingleSearch>()), window_(window), listMounts_(std::move(listMounts)) {
+    chooseFolder = chooseFolderWithDialog;
+    ui_->setupUi(this);
+    ui_->dcSearch->setMountLister(listMounts_);
+    ui_->dcSearch->setColor(Qt::white);
+    ui_->bbHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    ui_->bbExit->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+
+    fileSearch_.setRecurse(true);
+    fileSearch_.BeforeExecute = [this](FindFile&) { FileSearchBeforeExecute(); };
+    fileSearch_.AfterExecute = [this](FindFile&) { FileSearchAfterExecute(); };
+    fileSearch_.OnChangeFolder = [this](FindFile&, const QString& folder, const SearchRec&) {
+        FileSearchChangeFolder(folder);
+    };
+    fileSearch_.OnFileFound = [this](FindFile&, const QString& folder, const QString& name) {
+        FileSearchFileFound(folder, name);
+    };
+
+    connect(ui_->bbStart, &QPushButton::clicked, this, &SingleSearch::bbStartClick);
+    connect(ui_->eSearchFilename, &QLineEdit::textChanged, this, &SingleSearch::eSearchFilenameChange);
+    ui_->dcSearch->OnClick = [this](DriveCombo&) { setWhere(Where::SpecificDrive); };
+    connect(ui_->deSpecDir, &QLineEdit::textChanged, this, [this] { setWhere(Where::SpecificDirectory); });
+    connect(ui_->deSpecDirButton, &QToolButton::clicked, this, &SingleSearch::deSpecDirButtonClick);
+    connect(ui_->bbAddAudition, &QPushButton::clicked, this,
+            [this] { addAll(&MainWindowAccess::addToAuditionList); });
+    connect(ui_->bbAddPassed, &QPushButton::clicked, this,
+            [this] { addAll(&MainWindowAccess::addToPassedList); });
+    connect(ui_->bbClear, &QPushButton::clicked, this, &SingleSearch::bbClearClick);
+    connect(ui_->bbHelp, &QPushButton::clicked, this, [this] { window_.showHelp(HelpContext::Search); });
+    connect(ui_->bbExit, &QPushButton::clicked, this, &QDialog::accept);
+
+    adjustSize();
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+}
+
+SingleSearch::~SingleSearch() = default;
+
+SingleSearch::Where SingleSearch::where() const {
+    if (ui_->rgDriveSpecificDrive->isChecked())
+        return Where::SpecificDrive;
+    if (ui_->rgDriveSpecificDirectory->isChecked())
+        return Where::SpecificDirectory;
+    return Where::AllLocalDrives;
+}
+
+void SingleSearch::setWhere(Where place) {
+    switch (place) {
+    case Where::SpecificDrive:
+        ui_->rgDriveSpecificDrive->setChecked(true);
+        break;
+    case Where::SpecificDirectory:
+        ui_->rgDriveSpecificDirectory->setChecked(true);
+        break;
+    case Where::AllLocalDrives:
+        ui_->rgDriveAllLocalDrives->setChecked(true);
+        break;
+    }
+}
+
+void SingleSearch::bbStartClick() {
+    if (searching_)
+        stopSearch();
+    else
+        startSearch();
+}
+
+void SingleSearch::startSearch() {
+    // From here to the end of the search the dialog stays open, also between two drives.
+    searching_ = true;
+    ui_->bbExit->setEnabled(false);
+    stopRequested_ = false;
+    filesFound_ = 0;
+    foldersSearched_ = 0;
+    drivesSearched_ = 0;
+    ui_->lNumFF->setText(QStringLiteral("0"));
+    ui_->lDirsComplete->setText(QStringLiteral("0"));
+    ui_->lDrvsComplete->setText(QStringLiteral("0"));
+    ui_->bbStart->setToolTip(texts::stopSearchHint);
+    ui_->ffAnimate->show();
+    ui_->ffAnimate->play();
+    fileSearch_.setFilter(ui_->eSearchFilename->text());
+    fileSearch_.setRecurse(ui_->cbSearchSubs->isChecked());
+    ui_->bbStart->setText(texts::stopButton);
+    sinceLive_ = coarseNow();
+
+    switch (where()) {
+    case Where::SpecificDrive:
+        SearchDriveForFile(ui_->dcSearch->Drive(), true);
+        break;
+    case Where::SpecificDirectory:
+        if (!ui_->deSpecDir->text().isEmpty()) {
+            SearchDriveForFile(ui_->deSpecDir->text(), false);
+        } else {
+            ui_->ffAnimate->hide();
+            ui_->ffAnimate->stop();
+            ui_->bbStart->setText(texts::searchButton);
+            ui_->bbStart->setToolTip(texts::startSearchHint);
+            searching_ = false;
+            ui_->bbExit->setEnabled(true);
+            showMessage(this, MessageKind::Error, texts::selectDirectoryToSearch, MessageButton::OK,
+                        HelpContext::SelectFolderToSearch);
+        }
+        break;
+    case Where::AllLocalDrives:
+        SearchAllDrives();
+        break;
+    }
+    setStatus(texts::searchCompleted);
+}
+
+void SingleSearch::stopSearch() {
+    stopRequested_ = true;
+    fileSearch_.Abort();
+    ui_->bbStart->setEnabled(false);
+    ui_->bbStart->setText(texts::searchButton);
+    ui_->bbStart->setToolTip(texts::startSearchHint);
+    setStatus(texts::searchCompleted);
+}
+
+void SingleSearch::SearchDriveForFile(const QString& root, bool stayOnFileSystem) {
+    if (stopRequested_)
+        return;
+    fileSearch_.setDirectory(root);
+    fileSearch_.setStayOnFileSystem(stayOnFileSystem);
+    processPendingEvents();
+    fileSearch_.Execute();
+}
+
+void SingleSearch::SearchAllDrives() {
+    allDrivesRunning_ = true;
+    for (const MountInfo& drive : listMounts_()) {
+        processPendingEvents();
+        if (stopRequested_ || applicationClosingDown()) {
+            fileSearch_.Abort();
+            break;
+        }
+        driveRoot_ = drive.mountPoint;
+        bool included = false;
+        switch (drive.kind) {
+        case MountKind::Fixed:
+            included = true;
+            break;
+        case MountKind::Removable:
+            included = ui_->cbIncludeRemoveable->isChecked();
+            break;
+        case MountKind::Network:
+            included = ui_->cbIncludeNetwork->isChecked();
+            break;
+        case MountKind::CdRom:
+            included = ui_->cbIncludeCdrom->isChecked();
+            break;
+        case MountKind::RamDisk:
+            break;
+        }
+        if (!included)
+            continue;
+        ++drivesSearched_;
+        ui_->lDrvsComplete->setText(QString::number(drivesSearched_));
+        ui_->lDrvsComplete->repaint();
+        // A drive is searched on its own file system only, as a drive holds nothing of another.
+        SearchDriveForFile(driveRoot_, true);
+    }
+    allDrivesRunning_ = false;
+    endOfSearch();
+}
+
+void SingleSearch::FileSearchBeforeExecute() {
+    searching_ = true;
+    ui_->bbExit->setEnabled(false);
+}
+
+void SingleSearch::FileSearchAfterExecute() {
+    // The search of every drive ends once, after the last drive.
+    if (!allDrivesRunning_)
+        endOfSearch();
+}
+
+void SingleSearch::FileSearchChangeFolder(const QString& folder) {
+    ++foldersSearched_;
+    currentFolder_ = folder;
+    keepLive();
+    if (stopRequested_)
+        fileSearch_.Abort();
+}
+
+void SingleSearch::FileSearchFileFound(const QString& folder, const QString& name) {
+    keepLive();
+    if (stopRequested_)
+        return;
+    ++filesFound_;
+    foundSinceShown_.append(folder + name);
+}
+
+void SingleSearch::endOfSearch() {
+    showProgress();
+    ui_->ffAnimate->hide();
+    ui_->ffAnimate->stop();
+    ui_->bbStart->setText(texts::searchButton);
+    ui_->bbStart->setToolTip(texts::startSearchHint);
+    ui_->bbStart->setEnabled(!ui_->eSearchFilename->text().isEmpty());
+    const bool anyResults = ui_->lbresults->count() > 0;
+    ui_->bbAddAudition->setEnabled(anyResults);
+    ui_->bbAddPassed->setEnabled(anyResults);
+    ui_->bbClear->setEnabled(anyResults);
+    searching_ = false;
+    ui_->bbExit->setEnabled(true);
+}
+
+void SingleSearch::keepLive() {
+    if (liveInterval_.count() > 0 && coarseNow() - sinceLive_ < liveInterval_)
+        return;
+    showProgress();
+    processPendingEvents();
+    // A program that quits takes the search down with it.
+    if (applicationClosingDown()) {
+        stopRequested_ = true;
+        fileSearch_.Abort();
+    }
+    sinceLive_ = coarseNow();
+}
+
+void SingleSearch::showProgress() {
+    if (!foundSinceShown_.isEmpty()) {
+        ui_->lbresults->addItems(foundSinceShown_);
+        foundSinceShown_.clear();
+    }
+    ui_->lNumFF->setText(QString::number(filesFound_));
+    ui_->lDirsComplete->setText(QString::number(foldersSearched_));
+    if (!currentFolder_.isEmpty()) {
+        setStatus(currentFolder_);
+        currentFolder_.clear();
+    }
+}
+
+void SingleSearch::setStatus(const QString& text) {
+    ui_->StatusBar1->showMessage(text);
+}
+
+void SingleSearch::eSearchFilenameChange(const QString& pattern) {
+    // While a search runs the button is Stop, and stays as the search has it.
+    if (!searching_)
+        ui_->bbStart->setEnabled(!pattern.isEmpty());
+}
+
+void SingleSearch::deSpecDirButtonClick() {
+    const QString folder = chooseFolder(this, texts::chooseStartingDirectory, ui_->deSpecDir->text());
+    if (!folder.isEmpty())
+        ui_->deSpecDir->setText(folder);
+}
+
+void SingleSearch::addAll(void (MainWindowAccess::*add)(const QString& path)) {
+    std::chrono::milliseconds shown = coarseNow();
+    for (int row = 0; row < ui_->lbresults->count(); ++row) {
+        const QString path = ui_->lbresults->item(row)->text();
+        setStatus(texts::transferring.arg(path));
+        if (coarseNow() - shown >= liveInterval_) {
+            ui_->StatusBar1->repaint();
+            shown = coarseNow();
+        }
+        (window_.*add)(path);
+    }
+    setStatus(texts::transferComplete);
+    ui_->StatusBar1->repaint();
+    const MessageButton answer = showMessage(this, MessageKind::Confirmation, texts::clearResults,
+                                             MessageButton::Yes | MessageButton::No);
+    if (answer == MessageButton::Yes)
+        bbClearClick();
+}
+
+void SingleSearch::bbClearClick() {
+    ui_->lbresults->clear();
+    ui_->bbAddPassed->setEnabled(false);
+    ui_->bbAddAudition->setEnabled(false);
+    ui_->bbClear->setEnabled(false);
+}
+
+void SingleSearch::reject() {
+    if (searching_ && !closeForProgram_)
+        return;
+    QDialog::reject();
+}
+
+void SingleSearch::closeEvent(QCloseEvent* event) {
+    if (searching_) {
+        if (event->spontaneous()) {
+            event->ignore();
+            return;
+        }
+        closeForProgram_ = true;
+        stopRequested_ = true;
+        fileSearch_.Abort();
+    }
+    QDialog::closeEvent(event);
+}
+
+void searchForWaveFiles(MainWindowAccess& window) {
+    SingleSearch dialog(window);
+    dialog.exec();
+    window.checkButtons();
+}
+
+} // namespace cantrevo

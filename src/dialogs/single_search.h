@@ -1,0 +1,101 @@
+#pragma once
+// The search for WAVE files by name pattern on one drive, below one folder or on every local drive
+// of the chosen kinds, and the hand-over of all matches to either list of the main window.
+// Main thread only. The search runs inside the Search button's click and keeps the event loop
+// going, so that Stop, the counters, the animation and the window system stay live meanwhile; the
+// dialog refuses to close while it runs.
+
+#include "components/drive_combo.h"
+#include "components/find_file.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QStringList>
+
+namespace Ui {
+class SingleSearch;
+}
+
+namespace cantrevo {
+
+class MainWindowAccess;
+
+class SingleSearch : public QDialog {
+    Q_OBJECT
+public:
+    // The drives are the mounted file systems listMounts gives.
+    explicit SingleSearch(MainWindowAccess& window, DriveCombo::MountLister listMounts = localMounts);
+    ~SingleSearch() override;
+
+    // A search is running, from the Search click until its end.
+    bool searching() const { return searching_; }
+    FindFile& FileSearch() { return fileSearch_; }
+
+    // At most this long passes between two turns of the event loop and of the counters while a
+    // search runs; zero turns them at every entry.
+    void setLiveInterval(std::chrono::milliseconds interval) { liveInterval_ = interval; }
+    // What the folder edit's button asks with: (parent, caption, start folder) -> the chosen
+    // folder, empty when none was chosen. A folder dialog unless replaced.
+    std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
+
+    void reject() override;
+
+protected:
+    // Refused while a search runs when the user closes the window; asked by the program (it quits,
+    // or the session ends), the close first stops the search.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class Where { SpecificDrive, SpecificDirectory, AllLocalDrives };
+
+    Where where() const;
+    void setWhere(Where place);
+
+    void bbStartClick();
+    void startSearch();
+    void stopSearch();
+    void SearchDriveForFile(const QString& root, bool stayOnFileSystem);
+    void SearchAllDrives();
+    void FileSearchBeforeExecute();
+    void FileSearchAfterExecute();
+    void FileSearchChangeFolder(const QString& folder);
+    void FileSearchFileFound(const QString& folder, const QString& name);
+    void endOfSearch();
+    void eSearchFilenameChange(const QString& pattern);
+    void deSpecDirButtonClick();
+    void addAll(void (MainWindowAccess::*add)(const QString& path));
+    void bbClearClick();
+
+    // Turns the event loop and shows the counters, the folder and the paths found since the last
+    // turn, once the live interval has passed.
+    void keepLive();
+    void showProgress();
+    void setStatus(const QString& text);
+
+    std::unique_ptr<Ui::SingleSearch> ui_;
+    MainWindowAccess& window_;
+    DriveCombo::MountLister listMounts_;
+    FindFile fileSearch_;
+
+    bool searching_ = false;
+    bool stopRequested_ = false; // Stop was pressed; cleared when a search starts
+    bool allDrivesRunning_ = false;
+    bool closeForProgram_ = false; // the program closes the dialog; the search stops first
+    int filesFound_ = 0;
+    int drivesSearched_ = 0;
+    int foldersSearched_ = 0;
+    QString driveRoot_;
+
+    QString currentFolder_;
+    QStringList foundSinceShown_;
+    std::chrono::milliseconds liveInterval_{25};
+    std::chrono::milliseconds sinceLive_{0}; // when the loop last turned
+};
+
+// The Search command: the dialog, shown modally; then the window's commands follow the lists.
+void searchForWaveFiles(MainWindowAccess& window);
+
+} // namespace cantrevo
