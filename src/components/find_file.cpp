@@ -154,13 +154,8 @@ private:
         return path;
     }
 
-    // The record for the handlers; without handlers only the path is needed.
     SearchRec recordOf(const QString& folder, const Entry& entry) const {
-        SearchRec record;
-        record.Path = pathOf(folder, entry);
-        if (onChangeFolder_ || onFileFound_)
-            record.Name = record.Path.sliced(folder.size());
-        return record;
+        return {pathOf(folder, entry), folder.size()};
     }
 
     bool isSubfolder(int dirFd, const Entry& entry) const {
@@ -211,7 +206,7 @@ private:
                 continue;
             finder_.files_.append(record.Path);
             if (onFileFound_)
-                onFileFound_(finder_, folder, record.Name);
+                onFileFound_(finder_, folder, record.Name());
         }
     }
 

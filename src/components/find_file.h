@@ -8,13 +8,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace cantrevo {
 
 // One folder entry as the search met it.
 struct SearchRec {
-    QString Name;
-    QString Path; // the folder's path followed by Name
+    QString Path;           // the folder's path followed by the entry's name
+    qsizetype nameStart{0}; // where the name begins in Path
+    QStringView Name() const { return QStringView(Path).sliced(nameStart); }
     // The entry's attribute bits (FileAttribute), read from the file system when asked for; a
     // symbolic link is not followed.
     int Attr() const;
@@ -26,9 +28,10 @@ public:
     // directory ends with "/".
     using ChangeFolderEvent =
         std::function<void(FindFile& sender, const QString& directory, const SearchRec& entry)>;
-    // foundInDir ends with "/", so foundInDir + foundFileName is the full path.
+    // foundInDir ends with "/", so foundInDir + foundFileName is the full path, which Files() holds
+    // last when the event comes. The name is valid while the handler runs.
     using FoundFileEvent =
-        std::function<void(FindFile& sender, const QString& foundInDir, const QString& foundFileName)>;
+        std::function<void(FindFile& sender, const QString& foundInDir, QStringView foundFileName)>;
 
     explicit FindFile(QObject* owner = nullptr);
 

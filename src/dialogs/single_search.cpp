@@ -2,12 +2,14 @@
 
 #include "components/help_topics.h"
 #include "components/message_dialog.h"
+#include "dialogs/found_paths_p.h"
 #include "dialogs/main_window_access.h"
 #include "dialogs/tool_texts.h"
 #include "platform/events/message_loop.h"
 #include "ui_single_search.h"
 
 #include <ctime>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -35,9 +37,11 @@ QString chooseFolderWithDialog(QWidget* parent, const QString& caption, const QS
 
 SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister listMounts)
     : QDialog(window.window(), Qt::Tool | Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui::SingleSearch>()), window_(window), listMounts_(std::move(listMounts)) {
+      ui_(std::make_unique<Ui::SingleSearch>()), window_(window), listMounts_(std::move(listMounts)),
+      results_(new FoundPaths(this)) {
     chooseFolder = chooseFolderWithDialog;
     ui_->setupUi(this);
+    ui_->lbresults->setModel(results_);
     ui_->dcSearch->setMountLister(listMounts_);
     ui_->dcSearch->setColor(Qt::white);
     ui_->bbHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
@@ -49,7 +53,7 @@ SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister lis
     fileSearch_.OnChangeFolder = [this](FindFile&, const QString& folder, const SearchRec&) {
         FileSearchChangeFolder(folder);
     };
-    fileSearch_.OnFileFound = [this](FindFile&, const QString& folder, const QString& name) {
+    fileSearch_.OnFileFound = [this](FindFile&, const QString& folder, QStringView name) {
         FileSearchFileFound(folder, name);
     };
 
@@ -72,6 +76,10 @@ SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister lis
 }
 
 SingleSearch::~SingleSearch() = default;
+
+const QStringList& SingleSearch::results() const {
+    return results_->paths();
+}
 
 SingleSearch::Where SingleSearch::where() const {
     if (ui_->rgDriveSpecificDrive->isChecked())
@@ -120,6 +128,7 @@ void SingleSearch::startSearch() {
     fileSearch_.setRecurse(ui_->cbSearchSubs->isChecked());
     ui_->bbStart->setText(texts::stopButton);
     sinceLive_ = coarseNow();
+    sinceListed_ = sinceLive_;
 
     switch (where()) {
     case Where::SpecificDrive:
@@ -215,28 +224,29 @@ void SingleSearch::FileSearchAfterExecute() {
 
 void SingleSearch::FileSearchChangeFolder(const QString& folder) {
     ++foldersSearched_;
-    currentFolder_ = folder;
-    keepLive();
+    keepLive(folder);
     if (stopRequested_)
         fileSearch_.Abort();
 }
 
-void SingleSearch::FileSearchFileFound(const QString& folder, const QString& name) {
-    keepLive();
+void SingleSearch::FileSearchFileFound(const QString& folder, QStringView name) {
+    keepLive(folder);
     if (stopRequested_)
         return;
     ++filesFound_;
-    foundSinceShown_.append(folder + name);
+    // The finder has just added folder + name to its own list; this shares that text.
+    Q_ASSERT(fileSearch_.Files().constLast().size() == folder.size() + name.size());
+    foundSinceShown_.append(fileSearch_.Files().constLast());
 }
 
 void SingleSearch::endOfSearch() {
-    showProgress();
+    showProgress(true);
     ui_->ffAnimate->hide();
     ui_->ffAnimate->stop();
     ui_->bbStart->setText(texts::searchButton);
     ui_->bbStart->setToolTip(texts::startSearchHint);
     ui_->bbStart->setEnabled(!ui_->eSearchFilename->text().isEmpty());
-    const bool anyResults = ui_->lbresults->count() > 0;
+    const bool anyResults = !results_->paths().isEmpty();
     ui_->bbAddAudition->setEnabled(anyResults);
     ui_->bbAddPassed->setEnabled(anyResults);
     ui_->bbClear->setEnabled(anyResults);
@@ -244,10 +254,14 @@ void SingleSearch::endOfSearch() {
     ui_->bbExit->setEnabled(true);
 }
 
-void SingleSearch::keepLive() {
+void SingleSearch::keepLive(const QString& folder) {
     if (liveInterval_.count() > 0 && coarseNow() - sinceLive_ < liveInterval_)
         return;
-    showProgress();
+    // The list takes longer to lay out again the longer it grows; it is brought up to date less
+    // often than the counters.
+    const bool listDue = coarseNow() - sinceListed_ >= liveInterval_ * listTurns;
+    showProgress(listDue);
+    setStatus(folder);
     processPendingEvents();
     // A program that quits takes the search down with it.
     if (applicationClosingDown()) {
@@ -257,17 +271,13 @@ void SingleSearch::keepLive() {
     sinceLive_ = coarseNow();
 }
 
-void SingleSearch::showProgress() {
-    if (!foundSinceShown_.isEmpty()) {
-        ui_->lbresults->addItems(foundSinceShown_);
-        foundSinceShown_.clear();
+void SingleSearch::showProgress(bool withList) {
+    if (withList) {
+        results_->append(std::exchange(foundSinceShown_, {}));
+        sinceListed_ = coarseNow();
     }
     ui_->lNumFF->setText(QString::number(filesFound_));
     ui_->lDirsComplete->setText(QString::number(foldersSearched_));
-    if (!currentFolder_.isEmpty()) {
-        setStatus(currentFolder_);
-        currentFolder_.clear();
-    }
 }
 
 void SingleSearch::setStatus(const QString& text) {
@@ -288,8 +298,9 @@ void SingleSearch::deSpecDirButtonClick() {
 
 void SingleSearch::addAll(void (MainWindowAccess::*add)(const QString& path)) {
     std::chrono::milliseconds shown = coarseNow();
-    for (int row = 0; row < ui_->lbresults->count(); ++row) {
-        const QString path = ui_->lbresults->item(row)->text();
+    // A copy: a handler run meanwhile (Clear) may change the list.
+    const QStringList paths = results_->paths();
+    for (const QString& path : paths) {
         setStatus(texts::transferring.arg(path));
         if (coarseNow() - shown >= liveInterval_) {
             ui_->StatusBar1->repaint();
@@ -306,7 +317,7 @@ void SingleSearch::addAll(void (MainWindowAccess::*add)(const QString& path)) {
 }
 
 void SingleSearch::bbClearClick() {
-    ui_->lbresults->clear();
+    results_->clear();
     ui_->bbAddPassed->setEnabled(false);
     ui_->bbAddAudition->setEnabled(false);
     ui_->bbClear->setEnabled(false);

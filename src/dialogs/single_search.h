@@ -21,6 +21,7 @@ class SingleSearch;
 
 namespace cantrevo {
 
+class FoundPaths;
 class MainWindowAccess;
 
 class SingleSearch : public QDialog {
@@ -33,9 +34,11 @@ public:
     // A search is running, from the Search click until its end.
     bool searching() const { return searching_; }
     FindFile& FileSearch() { return fileSearch_; }
+    // The paths in the results list, first to last.
+    const QStringList& results() const;
 
     // At most this long passes between two turns of the event loop and of the counters while a
-    // search runs; zero turns them at every entry.
+    // search runs (the results list follows at every tenth); zero turns them at every entry.
     void setLiveInterval(std::chrono::milliseconds interval) { liveInterval_ = interval; }
     // What the folder edit's button asks with: (parent, caption, start folder) -> the chosen
     // folder, empty when none was chosen. A folder dialog unless replaced.
@@ -62,23 +65,24 @@ private:
     void FileSearchBeforeExecute();
     void FileSearchAfterExecute();
     void FileSearchChangeFolder(const QString& folder);
-    void FileSearchFileFound(const QString& folder, const QString& name);
+    void FileSearchFileFound(const QString& folder, QStringView name);
     void endOfSearch();
     void eSearchFilenameChange(const QString& pattern);
     void deSpecDirButtonClick();
     void addAll(void (MainWindowAccess::*add)(const QString& path));
     void bbClearClick();
 
-    // Turns the event loop and shows the counters, the folder and the paths found since the last
-    // turn, once the live interval has passed.
-    void keepLive();
-    void showProgress();
+    // Turns the event loop and shows the counters, the folder being searched and the paths found
+    // since the last turn, once the live interval has passed.
+    void keepLive(const QString& folder);
+    void showProgress(bool withList);
     void setStatus(const QString& text);
 
     std::unique_ptr<Ui::SingleSearch> ui_;
     MainWindowAccess& window_;
     DriveCombo::MountLister listMounts_;
     FindFile fileSearch_;
+    FoundPaths* results_;
 
     bool searching_ = false;
     bool stopRequested_ = false; // Stop was pressed; cleared when a search starts
@@ -89,10 +93,11 @@ private:
     int foldersSearched_ = 0;
     QString driveRoot_;
 
-    QString currentFolder_;
     QStringList foundSinceShown_;
+    static constexpr int listTurns = 10;
     std::chrono::milliseconds liveInterval_{25};
-    std::chrono::milliseconds sinceLive_{0}; // when the loop last turned
+    std::chrono::milliseconds sinceLive_{0};   // when the loop last turned
+    std::chrono::milliseconds sinceListed_{0}; // when the results list was last brought up to date
 };
 
 // The Search command: the dialog, shown modally; then the window's commands follow the lists.

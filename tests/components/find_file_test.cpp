@@ -41,15 +41,16 @@ protected:
         finder.OnChangeFolder = [this](FindFile& sender, const QString& folder, const SearchRec& entry) {
             EXPECT_EQ(&sender, &finder);
             EXPECT_TRUE(folder.endsWith('/')) << folder.toStdString();
-            EXPECT_EQ(entry.Path, folder + entry.Name);
-            events.push_back({"change", relative(folder), entry.Name.toStdString(), entry.Attr()});
+            EXPECT_EQ(entry.Path, folder + entry.Name().toString());
+            events.push_back(
+                {"change", relative(folder), entry.Name().toString().toStdString(), entry.Attr()});
             if (onChange)
                 onChange(events.back());
         };
-        finder.OnFileFound = [this](FindFile&, const QString& folder, const QString& name) {
+        finder.OnFileFound = [this](FindFile&, const QString& folder, QStringView name) {
             EXPECT_TRUE(folder.endsWith('/'));
-            EXPECT_TRUE(finder.Files().contains(folder + name));
-            events.push_back({"found", relative(folder), name.toStdString()});
+            EXPECT_EQ(finder.Files().constLast(), folder + name.toString());
+            events.push_back({"found", relative(folder), name.toString().toStdString()});
             if (onFound)
                 onFound(events.back());
         };
@@ -301,7 +302,7 @@ TEST_F(Finder, AbortFromBeforeExecuteSearchesNothing) {
 
 TEST_F(Finder, AHandlerErrorEndsTheSearchWithoutAfterExecute) {
     writeFile(path("a.wav"));
-    finder.OnFileFound = [](FindFile&, const QString&, const QString&) { throw std::runtime_error("stop"); };
+    finder.OnFileFound = [](FindFile&, const QString&, QStringView) { throw std::runtime_error("stop"); };
     finder.setDirectory(dir.path());
     finder.setFilter("*.wav");
     EXPECT_THROW(finder.Execute(), std::runtime_error);
@@ -371,7 +372,7 @@ TEST_F(Finder, DoesNotWalkIntoKernelFileSystems) {
     std::set<std::string> queuedAtRoot;
     finder.OnChangeFolder = [&](FindFile& sender, const QString& folder, const SearchRec& entry) {
         if (folder == "/")
-            queuedAtRoot.insert(entry.Name.toStdString());
+            queuedAtRoot.insert(entry.Name().toString().toStdString());
         else
             sender.Abort();
     };

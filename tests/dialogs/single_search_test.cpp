@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -106,11 +106,13 @@ protected:
         click("bbStart");
     }
 
+    // What the results list shows, first to last.
     QStringList results() const {
         QStringList paths;
-        const QListWidget* list = control<QListWidget>("lbresults");
-        for (int row = 0; row < list->count(); ++row)
-            paths.append(list->item(row)->text());
+        const QAbstractItemModel* shown = control<QListView>("lbresults")->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            paths.append(shown->index(row, 0).data().toString());
+        EXPECT_EQ(paths, dialog->results());
         return paths;
     }
     static QStringList sorted(QStringList paths) {
@@ -578,11 +580,10 @@ TEST_F(SearchCommand, EndsCleanlyWhenTheProgramClosesTheDialogDuringASearch) {
     bool closed = false;
     whileShown([&](SingleSearch& shown) {
         shown.setLiveInterval(0ms);
-        auto* list = shown.findChild<QListWidget*>("lbresults");
         auto* timer = new QTimer(&shown);
         timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, timer, [&, timer, list] {
-            if (list->count() < 5)
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            if (shown.results().size() < 5)
                 return;
             closed = shown.close();
             timer->deleteLater();
@@ -591,7 +592,7 @@ TEST_F(SearchCommand, EndsCleanlyWhenTheProgramClosesTheDialogDuringASearch) {
         shown.findChild<QLineEdit*>("deSpecDir")->setText(path("top"));
         QTest::mouseClick(shown.findChild<QPushButton*>("bbStart"), Qt::LeftButton);
         EXPECT_FALSE(shown.searching());
-        EXPECT_LT(list->count(), 300);
+        EXPECT_LT(shown.results().size(), 300);
     });
     searchForWaveFiles(window);
     EXPECT_TRUE(closed);
