@@ -35,7 +35,13 @@ AboutBox::AboutBox(QWidget* parent, std::function<MachineFacts()> readFacts)
 
 AboutBox::~AboutBox() = default;
 
-void AboutBox::showEvent(QShowEvent* event) {
+void AboutBox::setVisible(bool visible) {
+    if (visible && !isVisible())
+        FormShow();
+    QDialog::setVisible(visible);
+}
+
+void AboutBox::FormShow() {
     ui_->Version->setText(texts::aboutVersion);
     const MachineFacts facts = readFacts_();
     ui_->lCpu->setText(facts.cpu);
@@ -48,7 +54,6 @@ void AboutBox::showEvent(QShowEvent* event) {
     adjustSize();
     if (const QScreen* shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
-    QDialog::showEvent(event);
 }
 
 void showAbout(MainWindowAccess& window) {

@@ -36,11 +36,12 @@ public:
     explicit AboutBox(QWidget* parent = nullptr, std::function<MachineFacts()> readFacts = readMachineFacts);
     ~AboutBox() override;
 
-protected:
-    // Fills the labels.
-    void showEvent(QShowEvent* event) override;
+    // Showing the box fills its labels first.
+    void setVisible(bool visible) override;
 
 private:
+    void FormShow();
+
     std::unique_ptr<Ui::AboutBox> ui_;
     std::function<MachineFacts()> readFacts_;
 };

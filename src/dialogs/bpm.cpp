@@ -41,16 +41,22 @@ BPM::BPM(MainWindowAccess& window, const QString& fileName)
     ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     connect(ui_->seNumLoops, &QSpinBox::valueChanged, this, &BPM::seNumLoopsChange);
     connect(ui_->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    adjustSize();
-    if (const QScreen* shownOn = screen())
-        move(shownOn->availableGeometry().center() - rect().center());
 }
 
 BPM::~BPM() = default;
 
-void BPM::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void BPM::setVisible(bool visible) {
+    if (visible && !isVisible())
+        FormShow();
+    QDialog::setVisible(visible);
+}
+
+void BPM::FormShow() {
     seNumLoopsChange();
+    // Centred on the screen at the size the figures give it.
+    adjustSize();
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
 }
 
 void BPM::seNumLoopsChange() {

@@ -27,10 +27,12 @@ public:
     // is now. A file without sample frames shows neither.
     void seNumLoopsChange();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Showing the calculator works the figures out first.
+    void setVisible(bool visible) override;
 
 private:
+    void FormShow();
+
     std::unique_ptr<Ui::BPM> ui_;
     MainWindowAccess& window_;
 };

@@ -8,6 +8,7 @@
 #include "platform/events/message_loop.h"
 #include "ui_single_search.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -129,6 +130,7 @@ void SingleSearch::startSearch() {
     ui_->bbStart->setText(texts::stopButton);
     sinceLive_ = coarseNow();
     sinceListed_ = sinceLive_;
+    listGap_ = liveInterval_ * listTurns;
 
     switch (where()) {
     case Where::SpecificDrive:
@@ -257,12 +259,18 @@ void SingleSearch::endOfSearch() {
 void SingleSearch::keepLive(const QString& folder) {
     if (liveInterval_.count() > 0 && coarseNow() - sinceLive_ < liveInterval_)
         return;
-    // The list takes longer to lay out again the longer it grows; it is brought up to date less
-    // often than the counters.
-    const bool listDue = coarseNow() - sinceListed_ >= liveInterval_ * listTurns;
+    // The list is laid out afresh whenever it grows, which takes the longer the more it holds: it
+    // grows less often than the counters change, and never takes more than a tenth of the time.
+    const bool listDue = coarseNow() - sinceListed_ >= listGap_;
     showProgress(listDue);
     setStatus(folder);
+    const auto turnStart = std::chrono::steady_clock::now();
     processPendingEvents();
+    if (listDue) {
+        const auto turn = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - turnStart);
+        listGap_ = std::max(liveInterval_ * listTurns, turn * listTurns);
+    }
     // A program that quits takes the search down with it.
     if (applicationClosingDown()) {
         stopRequested_ = true;

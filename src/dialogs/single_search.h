@@ -38,7 +38,8 @@ public:
     const QStringList& results() const;
 
     // At most this long passes between two turns of the event loop and of the counters while a
-    // search runs (the results list follows at every tenth); zero turns them at every entry.
+    // search runs (the results list follows at every tenth at most); zero turns them at every
+    // entry.
     void setLiveInterval(std::chrono::milliseconds interval) { liveInterval_ = interval; }
     // What the folder edit's button asks with: (parent, caption, start folder) -> the chosen
     // folder, empty when none was chosen. A folder dialog unless replaced.
@@ -98,6 +99,7 @@ private:
     std::chrono::milliseconds liveInterval_{25};
     std::chrono::milliseconds sinceLive_{0};   // when the loop last turned
     std::chrono::milliseconds sinceListed_{0}; // when the results list was last brought up to date
+    std::chrono::milliseconds listGap_{0};     // the least time from one such update to the next
 };
 
 // The Search command: the dialog, shown modally; then the window's commands follow the lists.

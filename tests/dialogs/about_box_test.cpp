@@ -4,11 +4,13 @@
 #include "dialogs/about_box.h"
 #include "window_stand_in.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +70,15 @@ TEST_F(AboutBoxTest, ReadsTheFactsAfreshEachTimeItIsShown) {
     facts.availPhysBytes = 3000000;
     box->show();
     EXPECT_EQ(text("lAvailMem"), QStringLiteral("3 Mb"));
+}
+
+TEST_F(AboutBoxTest, IsCentredOnTheScreenAtTheSizeItsFactsGiveIt) {
+    facts.osVersion =
+        QStringLiteral("A distribution with a long name Version 1\n (Build %1)").arg(QString(120, u'x'));
+    open();
+    const QPoint offset = box->geometry().center() - box->screen()->availableGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
 
 TEST_F(AboutBoxTest, OkClosesIt) {

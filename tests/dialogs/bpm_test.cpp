@@ -5,6 +5,7 @@
 #include "dialogs/bpm.h"
 #include "window_stand_in.h"
 
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +103,14 @@ TEST_F(BpmCalculator, ReadsThePlayerAfreshAtEveryChange) {
     typeBeats(2);
     EXPECT_EQ(text("lFileLength"), QStringLiteral("1 Secs"));
     EXPECT_EQ(text("lBPM"), QStringLiteral("120 BPM"));
+}
+
+TEST_F(BpmCalculator, IsCentredOnTheScreenAtTheSizeItsFiguresGiveIt) {
+    loadWave("loop.wav", 1, 44100, 88201);
+    open(QStringLiteral("a file name long enough to make the calculator wider than it was made.wav"));
+    const QPoint offset = dialog->geometry().center() - dialog->screen()->availableGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
 
 TEST_F(BpmCalculator, ExitClosesIt) {

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -49,6 +50,18 @@ QStringList manyFiles(int count, int perFolder) {
     for (int i = 0; i < count; ++i)
         files.append(QStringLiteral("f%1/take%2.wav").arg(i / perFolder).arg(i));
     return files;
+}
+
+// Whether the top rows of the list's face hold dark pixels, as text drawn on a light face does.
+bool showsText(QListView* list) {
+    const QImage face = list->viewport()->grab(QRect(0, 0, list->viewport()->width(), 40)).toImage();
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            if (qGray(face.pixel(x, y)) < 100)
+                return true;
+        }
+    }
+    return false;
 }
 
 MountInfo driveAt(const QString& mountPoint, MountKind kind) {
@@ -398,10 +411,14 @@ TEST_F(SearchDialog, ShowsItsProgressWhileItSearches) {
     writeFiles(path("top"), manyFiles(60, 6));
     open();
     bool seen = false;
+    int turnsWithResults = 0;
     whileSearching([&] {
-        if (results().size() < 10)
+        // The list lays its new rows out at the turn after they came.
+        if (results().size() < 10 || ++turnsWithResults < 2)
             return false;
         EXPECT_EQ(text("lNumFF"), QString::number(results().size()));
+        // The list shows its first rows already: the top of its face holds the text of a path.
+        EXPECT_TRUE(showsText(control<QListView>("lbresults")));
         EXPECT_EQ(button("bbStart")->text(), QStringLiteral("Stop"));
         EXPECT_EQ(button("bbStart")->toolTip(), QStringLiteral("Stop Search"));
         EXPECT_TRUE(button("bbStart")->isEnabled());
