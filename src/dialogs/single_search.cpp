@@ -232,7 +232,7 @@ void SingleSearch::FileSearchChangeFolder(const QString& folder) {
 }
 
 void SingleSearch::FileSearchFileFound(const QString& folder, QStringView name) {
-    keepLive(folder);
+    // Every match comes as a change of folder first, which has just kept the dialog live.
     if (stopRequested_)
         return;
     ++filesFound_;
@@ -262,14 +262,15 @@ void SingleSearch::keepLive(const QString& folder) {
     // The list is laid out afresh whenever it grows, which takes the longer the more it holds: it
     // grows less often than the counters change, and never takes more than a tenth of the time.
     const bool listDue = coarseNow() - sinceListed_ >= listGap_;
+    const auto turnStart = std::chrono::steady_clock::now();
     showProgress(listDue);
     setStatus(folder);
-    const auto turnStart = std::chrono::steady_clock::now();
     processPendingEvents();
     if (listDue) {
         const auto turn = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - turnStart);
-        listGap_ = std::max(liveInterval_ * listTurns, turn * listTurns);
+        if (liveInterval_.count() > 0)
+            listGap_ = std::max(liveInterval_ * listTurns, turn * listTurns);
     }
     // A program that quits takes the search down with it.
     if (applicationClosingDown()) {
@@ -282,6 +283,8 @@ void SingleSearch::keepLive(const QString& folder) {
 void SingleSearch::showProgress(bool withList) {
     if (withList) {
         results_->append(std::exchange(foundSinceShown_, {}));
+        // Laid out now, so that no paint meets the list half done.
+        ui_->lbresults->doItemsLayout();
         sinceListed_ = coarseNow();
     }
     ui_->lNumFF->setText(QString::number(filesFound_));

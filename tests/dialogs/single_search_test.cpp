@@ -137,6 +137,7 @@ protected:
     // then starts turns the loop at each entry it meets.
     void whileSearching(std::function<bool()> step) {
         auto* timer = new QTimer(dialog.get());
+        timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(0);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, step = std::move(step)] {
             if (step())
@@ -408,7 +409,7 @@ TEST_F(SearchDialog, ClearEmptiesTheResults) {
 }
 
 TEST_F(SearchDialog, ShowsItsProgressWhileItSearches) {
-    writeFiles(path("top"), manyFiles(60, 6));
+    writeFiles(path("top"), manyFiles(200, 10));
     open();
     bool seen = false;
     int turnsWithResults = 0;
@@ -433,7 +434,7 @@ TEST_F(SearchDialog, ShowsItsProgressWhileItSearches) {
     });
     searchFolder(path("top"));
     EXPECT_TRUE(seen);
-    EXPECT_EQ(results().size(), 60);
+    EXPECT_EQ(results().size(), 200);
 }
 
 TEST_F(SearchDialog, StopEndsTheSearchMidWay) {
