@@ -1,10 +1,9 @@
 // The finder over a tree of 100 000 files in 5 000 folders, and the search dialog filling its
 // results list over the same tree as a person's search does, next to find(1) with the same
 // case-insensitive pattern on the same tree. The tree is made in a temporary folder and removed.
+#include "../tests/dialogs/window_stand_in.h"
 #include "components/find_file.h"
-#include "dialogs/main_window_access.h"
 #include "dialogs/single_search.h"
-#include "playback/wave_file.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -71,33 +70,11 @@ void BM_FindFile(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(finder.Files().size());
 }
 
-// The main window as the search dialog sees it; the dialog adds nothing to it here.
-class BenchWindow : public cantrevo::MainWindowAccess {
-public:
-    QWidget* window() override { return &host_; }
-    QStringList entries(cantrevo::WindowList) const override { return {}; }
-    int selectedEntry(cantrevo::WindowList) const override { return -1; }
-    void addToAuditionList(const QString&) override {}
-    void addToPassedList(const QString&) override {}
-    void checkButtons() override {}
-    bool playing() const override { return false; }
-    cantrevo::MMWaveFile& tempWave() override { return tempWave_; }
-    cantrevo::MMWaveFile& player() override { return player_; }
-    void showStatus(int, const QString&) override {}
-    void startStatusClearTimer() override {}
-    void showHelp(int) override {}
-
-private:
-    QWidget host_;
-    cantrevo::MMWaveFile tempWave_;
-    cantrevo::MMWaveFile player_;
-};
-
 // The dialog shown, searching the tree as a folder with its default pattern: its counters, folder
 // and results list are brought up to date and the event loop turned as often as it does for the
 // user; each run starts with an empty results list.
 void BM_SearchDialog(benchmark::State& state) {
-    BenchWindow window;
+    cantrevo::test::WindowStandIn window;
     cantrevo::SingleSearch dialog(window);
     dialog.show();
     auto* folder = dialog.findChild<QLineEdit*>(QStringLiteral("deSpecDir"));

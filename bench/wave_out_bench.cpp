@@ -1,10 +1,12 @@
 // Playing a 10 s 16-bit stereo 44100 Hz file through the file player and the wave output to the null
-// device, as the auditioning window does: the CPU time the whole process spends meanwhile (as a
-// share of one core) and how far the reported position drifts from the wall clock over the run.
+// device and through a sound server, as the auditioning window does: the CPU time the whole process spends
+// meanwhile (as a share of one core) and how far the reported position drifts from the wall clock over the
+// run.
 #include "platform/events/message_loop.h"
 #include "platform/sound/sound_device.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
+#include "pulse_server.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <sndfile.h>
 #include <string>
 #include <vector>
@@ -62,14 +65,14 @@ bool writeTone(const std::string& path) {
     return sf_close(file) == 0 && ok;
 }
 
-void BM_PlayTenSecondsToTheNullDevice(benchmark::State& state) {
+// Plays the tone through the device chosen, once per iteration.
+void playTone(benchmark::State& state) {
     QTemporaryDir folder;
     const std::string path = folder.filePath("tone.wav").toStdString();
     if (!folder.isValid() || !writeTone(path)) {
         state.SkipWithError("the test file could not be written");
         return;
     }
-    chooseSoundDevice("null");
     for (auto _ : state) {
         MMWaveFile player;
         MMWaveOut out;
@@ -80,7 +83,13 @@ void BM_PlayTenSecondsToTheNullDevice(benchmark::State& state) {
         bool closed = false;
         bool failed = false;
         out.OnStop = [](MMWaveOut& sender) { sender.Close(); };
-        out.OnClose = [&](MMWaveOut&) { closed = true; };
+        double cpuAtClose = 0;
+        Clock::time_point closedAt;
+        out.OnClose = [&](MMWaveOut&) {
+            closed = true;
+            cpuAtClose = processCpuSeconds();
+            closedAt = Clock::now();
+        };
         out.OnError = [&](MMWaveOut&) { failed = true; };
 
         const double cpuBefore = processCpuSeconds();
@@ -98,8 +107,9 @@ void BM_PlayTenSecondsToTheNullDevice(benchmark::State& state) {
             lastDriftMs = heardMs - msBetween(started, Clock::now());
             largestDriftMs = std::max(largestDriftMs, std::abs(lastDriftMs));
         }
-        const double wallSeconds = msBetween(wallBefore, Clock::now()) / 1000;
-        const double cpuSeconds = processCpuSeconds() - cpuBefore;
+        // Up to the close: the wait for the next look at the position adds nothing to measure.
+        const double wallSeconds = msBetween(wallBefore, closed ? closedAt : Clock::now()) / 1000;
+        const double cpuSeconds = (closed ? cpuAtClose : processCpuSeconds()) - cpuBefore;
         if (failed) {
             state.SkipWithError("the wave output reported an error");
             break;
@@ -111,7 +121,34 @@ void BM_PlayTenSecondsToTheNullDevice(benchmark::State& state) {
         state.counters["played_s"] = static_cast<double>(out.BytesPlayed()) / (sampleRate * channels * 2);
     }
 }
+void BM_PlayTenSecondsToTheNullDevice(benchmark::State& state) {
+    chooseSoundDevice("null");
+    playTone(state);
+}
 BENCHMARK(BM_PlayTenSecondsToTheNullDevice)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The same through ALSA's plugin into a PulseAudio server of the benchmark's own with a null sink,
+// as the tests start it: the process's CPU includes the plugin's thread.
+void BM_PlayTenSecondsThroughASoundServer(benchmark::State& state) {
+    std::string whyNot;
+    if (!test::PulseServer::installed(whyNot)) {
+        state.SkipWithError(whyNot.c_str());
+        return;
+    }
+    test::PulseServer server;
+    if (!server.start(whyNot)) {
+        state.SkipWithError(whyNot.c_str());
+        return;
+    }
+    const auto client = server.useAsClient();
+    QTemporaryDir folder;
+    const std::string configPath = folder.filePath("alsa.conf").toStdString();
+    std::ofstream(configPath) << server.alsaConfig();
+    const test::ScopedEnvironment config("ALSA_CONFIG_PATH", configPath);
+    chooseSoundDevice("alsa");
+    playTone(state);
+}
+BENCHMARK(BM_PlayTenSecondsThroughASoundServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace cantrevo

@@ -1,9 +1,13 @@
-# cantrevo_library(NAME LINKS deps...): one static library from the .cpp files of the calling folder
-# and its subfolders (a service of the platform layer keeps its files in a subfolder of its own).
+# cantrevo_library(NAME LINKS deps... [EXCLUDE files...]): one static library from the .cpp files of the
+# calling folder and its subfolders (a service of the platform layer keeps its files in a subfolder of
+# its own), less the files excluded (such as a program's entry).
 # A folder without sources yet makes an interface library, so that its dependants link all the same.
 function(cantrevo_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   # The headers are listed too, so that moc notices when one of them gains or loses a Q_OBJECT.
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
@@ -33,7 +37,7 @@ endfunction()
 # cantrevo_help_beside(TARGET): keeps a copy of the help collection beside TARGET's program, where
 # the help window looks for it first (help/ must be added before the target's folder).
 function(cantrevo_help_beside target)
-  add_custom_target(${target}_help ALL
+  add_custom_target(${target}_help_copy ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CANTREVO_HELP_FILES} $<TARGET_FILE_DIR:${target}>
     DEPENDS cantrevo_help
     VERBATIM)

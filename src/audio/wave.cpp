@@ -51,12 +51,12 @@ void MMWave::setFileName(const std::string& name) {
         Clear();
         return;
     }
-    if (wioFileExists(fullName)) {
-        // Taken before the parse, so a change made while parsing shows at the next look.
-        struct stat status {};
-        const bool known = ::stat(fullName.c_str(), &status) == 0;
+    // One look tells whether the file exists (a folder is none) and, taken before the parse, when it
+    // was written, so that a change made while parsing shows at the next look.
+    struct stat status {};
+    if (::stat(fullName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
         std::unique_ptr<WaveIOBlock> block;
-        if (!known || wioReadWaveHeader(block, fullName) != 0)
+        if (wioReadWaveHeader(block, fullName) != 0)
             RaiseWaveError(msgInvalidWaveFile);
         TakeOverBlock(std::move(block), fullName, status.st_mtim);
         return;
@@ -167,14 +167,13 @@ int32_t MMWave::Length() const {
     return SamplesToTimeFormat(SampleLength());
 }
 
+// Through the loaded file's own conversions: a compressed file's length may come from its 'fact'.
 int32_t MMWave::SamplesToBytes(int32_t samples) const {
-    const WaveFormatEx* format = PWaveFormat();
-    return format ? wioSamplesToBytes(*format, samples) : 0;
+    return ioBlock_ ? wioBlockSamplesToBytes(*ioBlock_, samples) : 0;
 }
 
 int32_t MMWave::BytesToSamples(int32_t bytes) const {
-    const WaveFormatEx* format = PWaveFormat();
-    return format ? wioBytesToSamples(*format, bytes) : 0;
+    return ioBlock_ ? wioBlockBytesToSamples(*ioBlock_, bytes) : 0;
 }
 
 int32_t MMWave::SamplesToTimeFormat(int32_t samples) const {
@@ -185,7 +184,7 @@ int32_t MMWave::SamplesToTimeFormat(int32_t samples) const {
     case tfMillisecond:
         return wioSamplesToMs(*format, samples);
     case tfByte:
-        return wioSamplesToBytes(*format, samples);
+        return SamplesToBytes(samples);
     case tfSample:
         break;
     }
@@ -200,7 +199,7 @@ int32_t MMWave::TimeFormatToSamples(int32_t value) const {
     case tfMillisecond:
         return wioMsToSamples(*format, value);
     case tfByte:
-        return wioBytesToSamples(*format, value);
+        return BytesToSamples(value);
     case tfSample:
         break;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -104,6 +105,7 @@ struct WalkResult {
     bool dataNonEmpty = false;
     uint64_t dataOffset = 0;
     uint64_t dataEnd = 0;
+    std::optional<uint32_t> factSamples;
 };
 
 // Walks the chunks inside the RIFF form (file just behind the form type), filling block's format
@@ -164,14 +166,29 @@ int walkChunks(MmioFile& file, const ChunkInfo& riffChunk, uint64_t fileSize, Wa
             found.dataNonEmpty = chunk.size != 0;
             dataEndPending = true;
         } else if (chunk.id == fourccFACT) {
-            // The sample count always comes from the data; a second 'fact' ends the walk.
+            // A second 'fact' ends the walk; one too short to hold a count is skipped.
             if (factSeen)
                 return 0;
             factSeen = true;
+            uint8_t count[4];
+            if (chunk.size >= sizeof count && file.read(count, sizeof count) == sizeof count)
+                found.factSamples = readLE32(count);
         }
         if (file.ascend(chunk) != 0)
             return found.dataNonEmpty ? 0 : wioErrFile;
     }
+}
+
+// Whether a 'fact' count can be the length of a compressed file's data: a count the data can hold
+// (each sample of each channel takes wBitsPerSample bits, at least one where the format does not
+// say), and one whose lengths in samples and milliseconds fit their 32 bits.
+bool factCountFits(const WaveFormatEx& format, int32_t dataBytes, uint32_t samples) {
+    if (samples == 0 || dataBytes <= 0)
+        return false;
+    const uint64_t bitsPerFrame = uint64_t{std::max<uint16_t>(format.wBitsPerSample, 1)} * format.nChannels;
+    const uint64_t samplesHeld = uint64_t{static_cast<uint32_t>(dataBytes)} * 8 / bitsPerFrame;
+    const uint64_t samplesInRange = (int32Max - 2) * uint64_t{format.nSamplesPerSec} / 1000;
+    return samples <= samplesHeld && samples <= int32Max - 2 && samples <= samplesInRange;
 }
 
 // Turns what the walk found into the block's lengths and the format's derived fields. 0 or 101.
@@ -179,6 +196,10 @@ int settleFormatAndLength(WaveIOBlock& block, const WalkResult& found) {
     WaveFormatEx& format = *block.format.get();
     if (format.nChannels == 0 || format.nSamplesPerSec == 0 || format.nBlockAlign == 0)
         return wioErrNoFormat;
+    // MPEG Layer 3 data is a run of frames of varying length, not of blocks: writers fill nBlockAlign
+    // with the samples of a frame (576 or 1152), and cutting the data to that would lose its end.
+    if (format.wFormatTag == WAVE_FORMAT_MPEGLAYER3)
+        format.nBlockAlign = 1;
     const uint64_t fileBlockAlign = format.nBlockAlign;
     uint64_t dataBytes = found.dataEnd > found.dataOffset ? found.dataEnd - found.dataOffset : 0;
     if (format.wFormatTag == WAVE_FORMAT_PCM) {
@@ -198,8 +219,24 @@ int settleFormatAndLength(WaveIOBlock& block, const WalkResult& found) {
     dataBytes = std::min(dataBytes, limit);
     block.dataLength = static_cast<int32_t>(dataBytes / fileBlockAlign * fileBlockAlign);
     block.dataOffset = static_cast<int64_t>(found.dataOffset);
-    block.totalSamples = wioBytesToSamples(format, block.dataLength);
+    // The byte rate of a compressed format is an average that writers often get far wrong; the
+    // 'fact' count, where it fits the data, is the true length.
+    block.lengthFromFact = format.wFormatTag != WAVE_FORMAT_PCM && found.factSamples &&
+                           factCountFits(format, block.dataLength, *found.factSamples);
+    block.totalSamples = block.lengthFromFact ? static_cast<int32_t>(*found.factSamples)
+                                              : wioBytesToSamples(format, block.dataLength);
     return 0;
+}
+
+// bytes rounded up to whole blocks of the format.
+int32_t wholeBlocks(const WaveFormatEx& format, int64_t bytes) {
+    if (format.nBlockAlign == 0)
+        throw MulDivError("format without block alignment");
+    const int64_t blockAlign = format.nBlockAlign;
+    const int64_t whole = (bytes + blockAlign - 1) / blockAlign * blockAlign;
+    if (whole > int32Max || whole < std::numeric_limits<int32_t>::min())
+        throw MulDivError("byte count out of the 32-bit range");
+    return static_cast<int32_t>(whole);
 }
 
 } // namespace
@@ -414,7 +451,6 @@ int wioSetIOBuffer(WaveIOBlock* block, int32_t bytes) {
 int wioSeek(WaveIOBlock* block, int32_t sample) {
     if (!block || sample < 0 || block->format.empty())
         return wioErrFile;
-    const WaveFormatEx& format = *block->format.get();
     const int32_t rangeSamples = block->rangeEnd - block->rangeStart;
     const int32_t clamped = rangeSamples > 0 ? IntClamp(sample, 0, rangeSamples - 1) : 0;
     int32_t bytes = 0;
@@ -425,15 +461,15 @@ int wioSeek(WaveIOBlock* block, int32_t sample) {
             dataChunk.id != fourccDATA)
             return wioErrFile;
         block->dataChunk = dataChunk;
-        bytes = IntMin(wioSamplesToBytes(format, block->rangeStart + clamped), block->dataLength);
+        bytes = IntMin(wioBlockSamplesToBytes(*block, block->rangeStart + clamped), block->dataLength);
         if (file.seek(block->dataOffset + bytes, SEEK_SET) < 0)
             return wioErrFile;
         // Rounding up to whole frames must not reach past the data into the next chunk.
-        block->bytesLeft = IntMin(wioSamplesToBytes(format, block->rangeEnd), block->dataLength) - bytes;
+        block->bytesLeft = IntMin(wioBlockSamplesToBytes(*block, block->rangeEnd), block->dataLength) - bytes;
     } else {
-        bytes = wioSamplesToBytes(format, block->rangeStart + clamped);
+        bytes = wioBlockSamplesToBytes(*block, block->rangeStart + clamped);
     }
-    block->position = wioBytesToSamples(format, bytes) - block->rangeStart;
+    block->position = wioBlockBytesToSamples(*block, bytes) - block->rangeStart;
     return 0;
 }
 
@@ -450,7 +486,7 @@ int32_t wioRead(WaveIOBlock* block, void* buffer, int32_t count) {
         return result;
     block->bytesLeft = IntMax(block->bytesLeft - result, 0);
     block->position =
-        (block->rangeEnd - block->rangeStart) - wioBytesToSamples(*block->format.get(), block->bytesLeft);
+        (block->rangeEnd - block->rangeStart) - wioBlockBytesToSamples(*block, block->bytesLeft);
     return result;
 }
 
@@ -469,15 +505,20 @@ int32_t wioBytesToSamples(const WaveFormatEx& format, int32_t bytes) {
 }
 
 int32_t wioSamplesToBytes(const WaveFormatEx& format, int32_t samples) {
-    const int64_t bytes =
-        MulDivRound(samples, asInt32(format.nAvgBytesPerSec), asInt32(format.nSamplesPerSec));
-    if (format.nBlockAlign == 0)
-        throw MulDivError("format without block alignment");
-    const int64_t blockAlign = format.nBlockAlign;
-    const int64_t whole = (bytes + blockAlign - 1) / blockAlign * blockAlign;
-    if (whole > int32Max || whole < std::numeric_limits<int32_t>::min())
-        throw MulDivError("byte count out of the 32-bit range");
-    return static_cast<int32_t>(whole);
+    return wholeBlocks(format,
+                       MulDivRound(samples, asInt32(format.nAvgBytesPerSec), asInt32(format.nSamplesPerSec)));
+}
+
+int32_t wioBlockBytesToSamples(const WaveIOBlock& block, int32_t bytes) {
+    if (!block.lengthFromFact)
+        return wioBytesToSamples(*block.format.get(), bytes);
+    return MulDivRound(bytes, block.totalSamples, block.dataLength);
+}
+
+int32_t wioBlockSamplesToBytes(const WaveIOBlock& block, int32_t samples) {
+    if (!block.lengthFromFact)
+        return wioSamplesToBytes(*block.format.get(), samples);
+    return wholeBlocks(*block.format.get(), MulDivRound(samples, block.dataLength, block.totalSamples));
 }
 
 int32_t wioBytesToMs(const WaveFormatEx& format, int32_t bytes) {

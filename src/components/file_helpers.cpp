@@ -1,13 +1,17 @@
 #include "components/file_helpers.h"
 
+#include "components/message_texts.h"
 #include "platform/events/message_loop.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_descriptor.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <limits>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +22,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -63,49 +68,141 @@ bool writeAll(int fd, const char* data, std::size_t bytes) {
     return true;
 }
 
-void copyFile(const QString& source, const QString& target) {
-    std::vector<char> buffer(copyChunkBytes);
+// Lets the kernel copy a regular file (sharing its blocks where the file system can, else inside
+// the kernel) as far as it will; what it leaves, from where it stopped, is for copyChunks. A source
+// that reports no size (a file of /proc) is left to copyChunks whole.
+void copyInKernel(int in, int out, const struct stat& sourceStatus) {
+    if (!S_ISREG(sourceStatus.st_mode) || sourceStatus.st_size == 0)
+        return;
+    if (::ioctl(out, FICLONE, in) == 0) {
+        ::lseek(in, 0, SEEK_END);
+        ::lseek(out, 0, SEEK_END);
+        return;
+    }
+    constexpr std::size_t mostAtOnce = std::size_t{1} << 30;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, mostAtOnce, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0)
+            return;
+    }
+}
 
-    const QString openError = QStringLiteral("Cannot open file %1").arg(source);
+enum class CopyFailure { None, Read, Write };
+
+// The rest of the data in 8192-byte chunks, until the source reports its end.
+CopyFailure copyChunks(int in, int out, int& error) {
+    std::vector<char> buffer(copyChunkBytes);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            return CopyFailure::Read;
+        }
+        if (got == 0)
+            return CopyFailure::None;
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(got))) {
+            error = errno;
+            return CopyFailure::Write;
+        }
+    }
+}
+
+// Makes a new, empty file beside target under a name of its own (default permissions, like any
+// new file); an invalid descriptor when the folder takes none.
+FileDescriptor createBeside(const QString& target, QByteArray& nativeName) {
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString leaf = QStringLiteral(".cantrevo-%1.part")
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        nativeName = QFile::encodeName(folder + u'/' + leaf);
+        FileDescriptor file(::open(nativeName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.valid() || errno != EEXIST)
+            return file;
+    }
+    return FileDescriptor(-1);
+}
+
+// Where the copy's bytes go. A target that is no regular file (a device) is written as it is; any
+// other target gets a new file beside it, which one rename puts in its place once it is complete,
+// so that a failed copy leaves an existing target as it was.
+struct CopyTarget {
+    FileDescriptor out{-1};
+    QByteArray writtenName;
+    QByteArray finalName;
+    struct stat writtenStatus {};
+};
+
+CopyTarget openTarget(const QString& target, const struct stat& sourceStatus, const QString& createError) {
+    CopyTarget place;
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    struct stat targetStatus {};
+    const bool exists = ::stat(nativeTarget.constData(), &targetStatus) == 0;
+    if (!exists && errno != ENOENT)
+        throw EFCreateError(createError);
+    // The source itself (the same path, a link to it, or its own folder) is never written.
+    if (exists && sameFile(sourceStatus, targetStatus))
+        throw EFCreateError(createError);
+    if (exists) {
+        // Only a target that may be written is replaced, as writing into it would require.
+        FileDescriptor probe(::open(nativeTarget.constData(), O_WRONLY | O_CLOEXEC));
+        if (!probe.valid())
+            throw EFCreateError(createError);
+        if (!S_ISREG(targetStatus.st_mode)) {
+            place.out = std::move(probe);
+            place.writtenName = nativeTarget;
+            place.writtenStatus = targetStatus;
+            return place;
+        }
+    }
+    // A link keeps pointing where it did: the file it names is the one replaced.
+    place.finalName = nativeTarget;
+    if (exists) {
+        char resolved[PATH_MAX];
+        if (::realpath(nativeTarget.constData(), resolved) != nullptr)
+            place.finalName = resolved;
+    }
+    place.out = createBeside(QFile::decodeName(place.finalName), place.writtenName);
+    if (!place.out.valid() || ::fstat(place.out.get(), &place.writtenStatus) != 0) {
+        if (place.out.valid())
+            ::unlink(place.writtenName.constData());
+        throw EFCreateError(createError);
+    }
+    return place;
+}
+
+void copyFile(const QString& source, const QString& target) {
+    const QString openError = texts::cannotOpenFile.arg(source);
     FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStatus {};
     if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode))
         throw EFOpenError(openError);
 
-    // Opened without truncating, so that a target that is the source itself (the same path, or a
-    // link to it) is recognised before a byte of it is lost.
-    const QString createError = QStringLiteral("Cannot create file %1").arg(target);
-    const QByteArray nativeTarget = QFile::encodeName(target);
-    FileDescriptor out(::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    struct stat targetStatus {};
-    if (!out.valid() || ::fstat(out.get(), &targetStatus) != 0 || sameFile(sourceStatus, targetStatus))
-        throw EFCreateError(createError);
-    if (S_ISREG(targetStatus.st_mode) && ::ftruncate(out.get(), 0) != 0) {
-        removePartialTarget(nativeTarget, targetStatus);
-        throw EFCreateError(createError);
-    }
+    const QString createError = texts::cannotCreateFile.arg(target);
+    CopyTarget place = openTarget(target, sourceStatus, createError);
+    const QString writeError = texts::cannotWriteFile.arg(target);
 
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            removePartialTarget(nativeTarget, targetStatus);
-            throw EFReadError(withReason(QStringLiteral("Cannot read file %1").arg(source), error));
-        }
-        if (got == 0)
-            break;
-        if (!writeAll(out.get(), buffer.data(), static_cast<std::size_t>(got))) {
-            const int error = errno;
-            removePartialTarget(nativeTarget, targetStatus);
-            throw EFWriteError(withReason(QStringLiteral("Cannot write file %1").arg(target), error));
-        }
+    copyInKernel(in.get(), place.out.get(), sourceStatus);
+    int error = 0;
+    const CopyFailure failure = copyChunks(in.get(), place.out.get(), error);
+    if (failure == CopyFailure::None && place.out.close() != 0 && errno != EINTR) {
+        error = errno;
+        removePartialTarget(place.writtenName, place.writtenStatus);
+        throw EFWriteError(withReason(writeError, error));
     }
-    if (out.close() != 0 && errno != EINTR) {
-        const int error = errno;
-        removePartialTarget(nativeTarget, targetStatus);
-        throw EFWriteError(withReason(QStringLiteral("Cannot write file %1").arg(target), error));
+    if (failure != CopyFailure::None) {
+        removePartialTarget(place.writtenName, place.writtenStatus);
+        if (failure == CopyFailure::Read)
+            throw EFReadError(withReason(texts::cannotReadFile.arg(source), error));
+        throw EFWriteError(withReason(writeError, error));
+    }
+    if (!place.finalName.isEmpty() &&
+        ::rename(place.writtenName.constData(), place.finalName.constData()) != 0) {
+        removePartialTarget(place.writtenName, place.writtenStatus);
+        throw EFCreateError(createError);
     }
 }
 

@@ -40,9 +40,12 @@ class EConvertError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Copies source to exactly destination in 8192-byte chunks, replacing an existing file. The copy
-// gets the current date and default permissions. Copying a file onto itself (also through a link)
-// is refused with EFCreateError. On a read or write failure the partial target is removed.
+// Copies source to exactly destination: inside the kernel where it can, else in 8192-byte chunks.
+// The copy is written beside the destination and renamed onto it once complete, so an existing file
+// is replaced only by a finished copy and a failure leaves it as it was (a link keeps its place and
+// the file it names is replaced; a device is written as it is). The copy gets the current date and
+// default permissions. Copying a file onto itself (also through a link) is refused with
+// EFCreateError, as is a destination that may not be written.
 // Throws EFOpenError "Cannot open file %s" (source as given), EFCreateError "Cannot create file %s"
 // (destination as an absolute path), EFReadError or EFWriteError.
 void CopyFileAs(const QString& source, const QString& destination);

@@ -5,11 +5,10 @@
 
 #include <functional>
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
-class QMenu;
 
 namespace cantrevo {
 

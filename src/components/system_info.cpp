@@ -13,16 +13,12 @@
 
 namespace cantrevo {
 
-namespace {
-
 // Formatted as a whole, so that a time zone in the long time form is the moment's own.
 QString dateTimeText(const QDateTime& moment) {
     const QLocale locale;
     return locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
                                        locale.timeFormat(QLocale::LongFormat));
 }
-
-} // namespace
 
 tvAPIThing::tvAPIThing(QObject* owner) : QObject(owner) {
     ReadSystemInfo();

@@ -8,7 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
+
 namespace cantrevo {
+
+// The moment in the locale's short date and long time form, as the windows show dates.
+QString dateTimeText(const QDateTime& moment);
 
 class tvAPIThing : public QObject {
 public:

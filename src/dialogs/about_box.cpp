@@ -2,12 +2,12 @@
 
 #include "components/cpu_info.h"
 #include "components/system_info.h"
+#include "dialogs/dialog_frame_p.h"
 #include "dialogs/main_window_access.h"
 #include "dialogs/tool_texts.h"
 #include "ui_about_box.h"
 #include "widgets/toolbar_icons.h"
 
-#include <QScreen>
 #include <QStyle>
 
 namespace cantrevo {
@@ -51,9 +51,7 @@ void AboutBox::FormShow() {
     ui_->lAvailMem->setText(texts::megabytes.arg(facts.availPhysBytes / bytesPerMb));
     ui_->lOperatingSystem->setText(facts.osVersion);
     // Centred on the screen at the size the facts give it.
-    adjustSize();
-    if (const QScreen* shownOn = screen())
-        move(shownOn->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
 }
 
 void showAbout(MainWindowAccess& window) {

@@ -2,13 +2,13 @@
 
 #include "audio/wave.h"
 #include "components/message_dialog.h"
+#include "dialogs/dialog_frame_p.h"
 #include "dialogs/tool_texts.h"
 #include "playback/wave_file.h"
 #include "ui_bpm.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QScreen>
 #include <QStyle>
 
 namespace cantrevo {
@@ -54,9 +54,7 @@ void BPM::setVisible(bool visible) {
 void BPM::FormShow() {
     seNumLoopsChange();
     // Centred on the screen at the size the figures give it.
-    adjustSize();
-    if (const QScreen* shownOn = screen())
-        move(shownOn->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
 }
 
 void BPM::seNumLoopsChange() {

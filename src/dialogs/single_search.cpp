@@ -1,9 +1,12 @@
 #include "dialogs/single_search.h"
 
 #include "components/help_topics.h"
+#include "components/help_window.h"
 #include "components/message_dialog.h"
+#include "dialogs/dialog_frame_p.h"
 #include "dialogs/found_paths_p.h"
 #include "dialogs/main_window_access.h"
+#include "dialogs/tool_run_p.h"
 #include "dialogs/tool_texts.h"
 #include "platform/events/message_loop.h"
 #include "ui_single_search.h"
@@ -13,8 +16,8 @@
 #include <utility>
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QScreen>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStyle>
 
 namespace cantrevo {
@@ -30,17 +33,12 @@ std::chrono::milliseconds coarseNow() {
            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
 }
 
-QString chooseFolderWithDialog(QWidget* parent, const QString& caption, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, caption, start);
-}
-
 } // namespace
 
 SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister listMounts)
     : QDialog(window.window(), Qt::Tool | Qt::WindowStaysOnTopHint),
       ui_(std::make_unique<Ui::SingleSearch>()), window_(window), listMounts_(std::move(listMounts)),
       results_(new FoundPaths(this)) {
-    chooseFolder = chooseFolderWithDialog;
     ui_->setupUi(this);
     ui_->lbresults->setModel(results_);
     ui_->dcSearch->setMountLister(listMounts_);
@@ -62,18 +60,17 @@ SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister lis
     connect(ui_->eSearchFilename, &QLineEdit::textChanged, this, &SingleSearch::eSearchFilenameChange);
     ui_->dcSearch->OnClick = [this](DriveCombo&) { setWhere(Where::SpecificDrive); };
     connect(ui_->deSpecDir, &QLineEdit::textChanged, this, [this] { setWhere(Where::SpecificDirectory); });
-    connect(ui_->deSpecDirButton, &QToolButton::clicked, this, &SingleSearch::deSpecDirButtonClick);
     connect(ui_->bbAddAudition, &QPushButton::clicked, this,
             [this] { addAll(&MainWindowAccess::addToAuditionList); });
     connect(ui_->bbAddPassed, &QPushButton::clicked, this,
             [this] { addAll(&MainWindowAccess::addToPassedList); });
     connect(ui_->bbClear, &QPushButton::clicked, this, &SingleSearch::bbClearClick);
-    connect(ui_->bbHelp, &QPushButton::clicked, this, [this] { window_.showHelp(HelpContext::Search); });
+    connect(ui_->bbHelp, &QPushButton::clicked, this, [] { showHelp(HelpContext::Search); });
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [] { showHelp(HelpContext::Search); });
     connect(ui_->bbExit, &QPushButton::clicked, this, &QDialog::accept);
 
-    adjustSize();
-    if (const QScreen* shownOn = screen())
-        move(shownOn->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
 }
 
 SingleSearch::~SingleSearch() = default;
@@ -112,6 +109,9 @@ void SingleSearch::bbStartClick() {
 }
 
 void SingleSearch::startSearch() {
+    // The window waits with a close until the search has ended, and tells the search to stop.
+    ToolRun run(window_);
+    run_ = &run;
     // From here to the end of the search the dialog stays open, also between two drives.
     searching_ = true;
     ui_->bbExit->setEnabled(false);
@@ -155,6 +155,12 @@ void SingleSearch::startSearch() {
         break;
     }
     setStatus(texts::searchCompleted);
+    run_ = nullptr;
+    // The window is to close: the dialog goes first, now that the search has let go.
+    if (run.stopWanted()) {
+        closeForProgram_ = true;
+        reject();
+    }
 }
 
 void SingleSearch::stopSearch() {
@@ -179,7 +185,7 @@ void SingleSearch::SearchAllDrives() {
     allDrivesRunning_ = true;
     for (const MountInfo& drive : listMounts_()) {
         processPendingEvents();
-        if (stopRequested_ || applicationClosingDown()) {
+        if (stopRequested_ || windowClosing()) {
             fileSearch_.Abort();
             break;
         }
@@ -272,12 +278,15 @@ void SingleSearch::keepLive(const QString& folder) {
         if (liveInterval_.count() > 0)
             listGap_ = std::max(liveInterval_ * listTurns, turn * listTurns);
     }
-    // A program that quits takes the search down with it.
-    if (applicationClosingDown()) {
+    if (windowClosing()) {
         stopRequested_ = true;
         fileSearch_.Abort();
     }
     sinceLive_ = coarseNow();
+}
+
+bool SingleSearch::windowClosing() const {
+    return run_ != nullptr && run_->stopWanted();
 }
 
 void SingleSearch::showProgress(bool withList) {
@@ -299,12 +308,6 @@ void SingleSearch::eSearchFilenameChange(const QString& pattern) {
     // While a search runs the button is Stop, and stays as the search has it.
     if (!searching_)
         ui_->bbStart->setEnabled(!pattern.isEmpty());
-}
-
-void SingleSearch::deSpecDirButtonClick() {
-    const QString folder = chooseFolder(this, texts::chooseStartingDirectory, ui_->deSpecDir->text());
-    if (!folder.isEmpty())
-        ui_->deSpecDir->setText(folder);
 }
 
 void SingleSearch::addAll(void (MainWindowAccess::*add)(const QString& path)) {

@@ -3,7 +3,8 @@
 // of the chosen kinds, and the hand-over of all matches to either list of the main window.
 // Main thread only. The search runs inside the Search button's click and keeps the event loop
 // going, so that Stop, the counters, the animation and the window system stay live meanwhile; the
-// dialog refuses to close while it runs.
+// dialog refuses the user's close while it runs, and a close of the main window or of the program
+// stops it first.
 
 #include "components/drive_combo.h"
 #include "components/find_file.h"
@@ -23,6 +24,7 @@ namespace cantrevo {
 
 class FoundPaths;
 class MainWindowAccess;
+class ToolRun;
 
 class SingleSearch : public QDialog {
     Q_OBJECT
@@ -41,10 +43,6 @@ public:
     // search runs (the results list follows at every tenth at most); zero turns them at every
     // entry.
     void setLiveInterval(std::chrono::milliseconds interval) { liveInterval_ = interval; }
-    // What the folder edit's button asks with: (parent, caption, start folder) -> the chosen
-    // folder, empty when none was chosen. A folder dialog unless replaced.
-    std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
-
     void reject() override;
 
 protected:
@@ -69,7 +67,6 @@ private:
     void FileSearchFileFound(const QString& folder, QStringView name);
     void endOfSearch();
     void eSearchFilenameChange(const QString& pattern);
-    void deSpecDirButtonClick();
     void addAll(void (MainWindowAccess::*add)(const QString& path));
     void bbClearClick();
 
@@ -77,6 +74,8 @@ private:
     // since the last turn, once the live interval has passed.
     void keepLive(const QString& folder);
     void showProgress(bool withList);
+    // The window is to close or the program quits: the search stops.
+    bool windowClosing() const;
     void setStatus(const QString& text);
 
     std::unique_ptr<Ui::SingleSearch> ui_;
@@ -84,6 +83,7 @@ private:
     DriveCombo::MountLister listMounts_;
     FindFile fileSearch_;
     FoundPaths* results_;
+    const ToolRun* run_ = nullptr; // while a search runs
 
     bool searching_ = false;
     bool stopRequested_ = false; // Stop was pressed; cleared when a search starts

@@ -16,7 +16,6 @@ inline const QString selectDirectoryToSearch = QStringLiteral("Please Select the
 inline const QString transferring = QStringLiteral("Transferring : %1");
 inline const QString transferComplete = QStringLiteral("Complete");
 inline const QString clearResults = QStringLiteral("Clear the Results List ?");
-inline const QString chooseStartingDirectory = QStringLiteral("Choose Starting Directory for Search");
 
 // BPM calculator
 inline const QString selectFileToCheck = QStringLiteral("Please Select a File to Check");

@@ -250,6 +250,15 @@ int32_t ACMConvertChain(ACMChain* chain, int32_t count) {
     return n;
 }
 
+void ACMResetChain(ACMChain* chain) {
+    if (chain == nullptr)
+        return;
+    for (const auto& stage : chain->stages) {
+        stage->carried = 0;
+        stage->manager->streamReset(stage->stream, 0);
+    }
+}
+
 void ACMFreeChain(std::unique_ptr<ACMChain>& chain) {
     chain.reset();
 }

@@ -83,6 +83,10 @@ std::unique_ptr<ACMChain> ACMCreateChain(const WaveFormatEx* source, const WaveF
 // chain or a failed conversion.
 int32_t ACMConvertChain(ACMChain* chain, int32_t count);
 
+// Drops what every stage carries and resets its stream, so that the next conversion begins a new run
+// of data as in a new chain. Nothing for no chain.
+void ACMResetChain(ACMChain* chain);
+
 // Closes and frees everything of the chain; chain becomes none. Nothing for none.
 void ACMFreeChain(std::unique_ptr<ACMChain>& chain);
 

@@ -54,6 +54,17 @@ void MMConnector::refreshWhatIsDue(bool all) {
     // A display's handler may stop the connector on the way.
     while (refreshedByLoop() && nextDue(dueUs) && (all || dueUs <= QueryMicroseconds()) && refresh(!all)) {
     }
+    endShows();
+}
+
+void MMConnector::endShows() {
+    if (!levelsShown_)
+        return;
+    levelsShown_ = false;
+    for (MMConnectorDisplay* display : levels_) {
+        if (display != nullptr)
+            display->showsDone();
+    }
 }
 
 bool MMConnector::nextDue(int64_t& dueUs) {
@@ -142,7 +153,7 @@ int MMConnector::levelChunkBytes() const {
     int chunk = 0;
     for (const MMConnectorDisplay* display : levels_) {
         if (display != nullptr)
-            chunk = IntMax(chunk, display->BytesPerShow());
+            chunk = IntMax(chunk, display->bytesPerShow());
     }
     return chunk;
 }
@@ -150,7 +161,7 @@ int MMConnector::levelChunkBytes() const {
 void MMConnector::resetLinks() {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
-            levels_[i]->ResetDisplay();
+            levels_[i]->resetDisplay();
     }
 }
 
@@ -192,7 +203,7 @@ void MMConnector::SetDisplayFormat() {
     silence_ = record->wBitsPerSample == 8 ? 128 : 0;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
-            levels_[i]->SetPCMFormat(record);
+            levels_[i]->setPCMFormat(record);
     }
 }
 
@@ -275,8 +286,12 @@ void MMConnector::Restarted() {
 }
 
 void MMConnector::Resetting() {
-    if (!designing() && Input() != nullptr && running_)
+    if (!designing() && Input() != nullptr && running_) {
         fillSilence();
+        // The buffers after a reset do not go on from those before it.
+        const std::lock_guard lock(lock_);
+        ACMResetChain(chain_.get());
+    }
     MMDSPComponent::Resetting();
 }
 
@@ -340,8 +355,6 @@ void MMConnector::PauseTimerCallback() {
     arrivalUs_ = QueryMicroseconds();
     levelPosition_ = 0;
     levelsDue_ = levelLinked();
-    lock.unlock();
-    wakeLoopFromTimer();
 }
 
 // ---- buffers and refreshes
@@ -392,10 +405,8 @@ void MMConnector::TakeBuffer(WaveHdr* header) {
     if (!realTime_ && autoTrigger_) {
         RefreshDisplays();
     } else if (paced) {
-        // The first chunk is due at once: this is a pass of the loop, made where the buffer arrives.
+        // The first chunk is due at once: it is shown where the buffer arrives, between two passes.
         passAtArrival(false);
-        shared().lastPassUs = arrivalUs;
-        rescheduleLoop();
     }
 }
 
@@ -415,6 +426,7 @@ void MMConnector::passAtArrival(bool all) {
 
 void MMConnector::RefreshDisplays() {
     refresh(true);
+    endShows();
 }
 
 bool MMConnector::refresh(bool timed) {
@@ -439,9 +451,10 @@ bool MMConnector::refresh(bool timed) {
         return true;
     }
     const uint8_t* shown = data_ + shownAt;
+    levelsShown_ = true;
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         if (levels_[i] != nullptr)
-            levels_[i]->ShowData(shown);
+            levels_[i]->showData(shown);
         // A display's handler may have stopped the connector and freed the data.
         if (data_ == nullptr)
             return true;

@@ -114,21 +114,18 @@ private:
     static MMConnector* registered(uint64_t id);
     // The refresh loop.
     static void startLoop();
-    // After a pass made outside the loop, or when something may have become due sooner.
-    static void rescheduleLoop();
-    static void wakeLoopFromTimer();
     static void runTick();
+    static void endFailedPass();
     static void ConnectorTick();
-    static void scheduleNextTick();
-    static bool earliestDue(int64_t& dueUs);
     bool refreshedByLoop() const;
     // Shows, in order, every chunk whose time has come, or with all every chunk left.
     void refreshWhatIsDue(bool all);
+    // Tells the displays shown something since the last call that the shows are over for now.
+    void endShows();
     // When the next chunk is due; false when nothing is.
     bool nextDue(int64_t& dueUs);
     // Leaves the count of the refresh loop; the loop stops with the last one counted.
     void countOut();
-    // Ends the loop, unless a pass is under way (which ends it itself once nothing is counted).
     static void stopLoop();
     void passAtArrival(bool all);
 
@@ -184,6 +181,7 @@ private:
     std::array<QMetaObject::Connection, 2> levelWatches_;
     int32_t levelPosition_ = 0;
     bool levelsDue_ = false;
+    bool levelsShown_ = false;
     int64_t arrivalUs_ = 0;
 };
 

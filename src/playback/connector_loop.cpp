@@ -13,8 +13,10 @@ namespace cantrevo {
 
 namespace {
 
-// The shortest time between two passes of the refresh loop.
-constexpr int64_t kPassSpacingUs = 12000;
+// The time between two passes of the refresh loop. Each pass shows, one after the other, the chunks
+// that have come due since the last: a meter shows nothing finer than that, and every pass wakes the
+// whole program.
+constexpr int kPassPeriodMs = 12;
 
 QEvent::Type messageType(int message) {
     static const auto start = static_cast<QEvent::Type>(QEvent::registerEventType(MM_CONNECTOR_START));
@@ -31,11 +33,11 @@ public:
 
 } // namespace
 
-MMConnector::Window::Window() {
+MMConnector::Window::Window() : passTimer_(this) {
     setObjectName(QStringLiteral("TMMConnectorWindow"));
-    dueTimer_.setSingleShot(true);
-    dueTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&dueTimer_, &QTimer::timeout, this, [] { handleMessage(MM_CONNECTOR_TICK, 0); });
+    passTimer_.setTimerType(Qt::PreciseTimer);
+    passTimer_.setInterval(kPassPeriodMs);
+    connect(&passTimer_, &QTimer::timeout, this, [] { handleMessage(MM_CONNECTOR_TICK, 0); });
 }
 
 void MMConnector::Window::post(int message, uint64_t connector) {
@@ -65,16 +67,15 @@ void MMConnector::Window::handleMessage(int message, uint64_t connector) {
             handleStart(connector);
         else if (message == MM_CONNECTOR_TRIGGER)
             handleTrigger(connector);
-        else if (s.loop == ConnectorLoop::queued || s.loop == ConnectorLoop::armed ||
-                 s.loop == ConnectorLoop::dormant)
+        else if (s.loopRunning && !s.passing)
             runTick();
     } catch (const std::exception& failure) {
         if (message == MM_CONNECTOR_TICK)
-            s.loop = ConnectorLoop::stopped;
+            endFailedPass();
         chainShowError(failure.what());
     } catch (...) {
         if (message == MM_CONNECTOR_TICK)
-            s.loop = ConnectorLoop::stopped;
+            endFailedPass();
         chainShowError(MMLoadStr(msgUnknown));
     }
     --s.windowBusy;
@@ -102,12 +103,11 @@ void MMConnector::UnregisterConnector() {
     if (!s.registry.empty())
         return;
     // The last connector takes the window, and the messages still queued for it, with it.
+    stopLoop();
     if (s.windowBusy > 0)
         s.window.release()->deleteLater();
     else
         s.window.reset();
-    s.loop = ConnectorLoop::stopped;
-    s.dormant = false;
 }
 
 void MMConnector::UpdateMaxSpeed() {
@@ -130,7 +130,7 @@ QObject* MMConnector::connectorWindow() {
 }
 
 bool MMConnector::refreshLoopRunning() {
-    return shared().loop != ConnectorLoop::stopped;
+    return shared().loopRunning;
 }
 
 bool MMConnector::EnterIdle() {
@@ -184,51 +184,32 @@ void MMConnector::handleTrigger(uint64_t id) {
 
 // ---- the refresh loop
 
+// The loop keeps its timer running from its start to its end; a connector that starts while it runs
+// is in the next pass.
 void MMConnector::startLoop() {
     Shared& s = shared();
-    if (s.loop == ConnectorLoop::stopped) {
-        s.loop = ConnectorLoop::queued;
-        s.window->post(MM_CONNECTOR_TICK, 0);
+    if (s.loopRunning)
         return;
-    }
-    rescheduleLoop();
-}
-
-void MMConnector::rescheduleLoop() {
-    Shared& s = shared();
-    if (s.loop == ConnectorLoop::armed) {
-        s.window->dueTimer().stop();
-        scheduleNextTick();
-    } else if (s.loop == ConnectorLoop::dormant) {
-        // When a pause timer got there first, its tick is on the way.
-        if (s.dormant.exchange(false))
-            scheduleNextTick();
-        else
-            s.loop = ConnectorLoop::queued;
-    }
-}
-
-void MMConnector::wakeLoopFromTimer() {
-    Shared& s = shared();
-    if (s.dormant.exchange(false))
-        s.window->post(MM_CONNECTOR_TICK, 0);
+    s.loopRunning = true;
+    s.window->passTimer().start();
+    // The first pass comes at once.
+    s.window->post(MM_CONNECTOR_TICK, 0);
 }
 
 void MMConnector::runTick() {
     Shared& s = shared();
-    s.loop = ConnectorLoop::ticking;
+    s.passing = true;
     ConnectorTick();
-    if (s.countedTotal <= 0 || applicationClosingDown() || s.registry.empty()) {
-        s.loop = ConnectorLoop::stopped;
-        return;
-    }
-    if (s.enterIdle)
+    if (s.loopRunning && (s.countedTotal <= 0 || applicationClosingDown() || s.registry.empty()))
+        stopLoop();
+    if (s.loopRunning && s.enterIdle)
         QCoreApplication::processEvents();
-    if (s.registry.empty()) {
-        s.loop = ConnectorLoop::stopped;
-        return;
-    }
-    scheduleNextTick();
+    s.passing = false;
+}
+
+void MMConnector::endFailedPass() {
+    shared().passing = false;
+    stopLoop();
 }
 
 void MMConnector::ConnectorTick() {
@@ -239,56 +220,11 @@ void MMConnector::ConnectorTick() {
         QCoreApplication::processEvents();
     if (s.countedTotal <= 0 || applicationClosingDown() || s.registry.empty())
         return;
-    s.lastPassUs = QueryMicroseconds();
     // Indexed, as a display's handler may change the registry.
     for (std::size_t i = 0; i < s.registry.size(); ++i) {
         if (s.registry[i]->refreshedByLoop())
             s.registry[i]->refreshWhatIsDue(false);
     }
-}
-
-// Instead of yielding a millisecond and passing again whether or not anything is due, the loop waits
-// for the next chunk that is due, and with none for a buffer or a pause tick to wake it. Passes are
-// at least kPassSpacingUs apart, each showing, one after the other, the chunks that have come due
-// since the last: a meter shows nothing finer than that, and every pass wakes the whole program.
-void MMConnector::scheduleNextTick() {
-    Shared& s = shared();
-    int64_t dueUs = 0;
-    if (!earliestDue(dueUs)) {
-        s.loop = ConnectorLoop::dormant;
-        s.dormant = true;
-        // A pause timer may have made something due after the look above.
-        if (!earliestDue(dueUs))
-            return;
-        if (!s.dormant.exchange(false)) {
-            s.loop = ConnectorLoop::queued;
-            return;
-        }
-    }
-    const int64_t spacedUs = s.lastPassUs + kPassSpacingUs;
-    const int64_t waitUs = std::max(dueUs, spacedUs) - QueryMicroseconds();
-    if (waitUs <= 0) {
-        s.loop = ConnectorLoop::queued;
-        s.window->post(MM_CONNECTOR_TICK, 0);
-        return;
-    }
-    s.loop = ConnectorLoop::armed;
-    // A pass must not come before the chunk it is for (it would find nothing and wait again), so a
-    // wait for a chunk is rounded up; one that only keeps passes apart is rounded down.
-    const int64_t waitMs = dueUs > spacedUs ? (waitUs + 999) / 1000 : waitUs / 1000;
-    s.window->dueTimer().start(static_cast<int>(waitMs));
-}
-
-bool MMConnector::earliestDue(int64_t& dueUs) {
-    bool any = false;
-    for (MMConnector* connector : shared().registry) {
-        int64_t connectorDueUs = 0;
-        if (!connector->refreshedByLoop() || !connector->nextDue(connectorDueUs))
-            continue;
-        dueUs = any ? std::min(dueUs, connectorDueUs) : connectorDueUs;
-        any = true;
-    }
-    return any;
 }
 
 void MMConnector::countOut() {
@@ -301,12 +237,10 @@ void MMConnector::countOut() {
 
 void MMConnector::stopLoop() {
     Shared& s = shared();
-    if (s.loop == ConnectorLoop::armed)
-        s.window->dueTimer().stop();
-    // A tick a pause timer may have posted meanwhile finds the loop stopped.
-    s.dormant = false;
-    if (s.loop != ConnectorLoop::ticking)
-        s.loop = ConnectorLoop::stopped;
+    if (s.window)
+        s.window->passTimer().stop();
+    // A tick still queued finds the loop stopped.
+    s.loopRunning = false;
 }
 
 } // namespace cantrevo

@@ -4,7 +4,6 @@
 
 #include "playback/connector.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,15 +21,6 @@ constexpr int MM_CONNECTOR_START = 0xB1F5;
 constexpr int MM_CONNECTOR_TRIGGER = 0xB1F6;
 constexpr int MM_CONNECTOR_TICK = 0xB1F7;
 
-// The loop is in exactly one of these states: at most one pass is ever queued or waited for.
-enum class ConnectorLoop {
-    stopped,
-    queued,  // a tick message is posted
-    ticking, // a pass is under way
-    armed,   // the due timer waits for the next chunk that is due
-    dormant, // nothing is due; the next buffer or pause tick wakes the loop
-};
-
 // The hidden window all connectors share; it lives on the main thread.
 class MMConnector::Window : public QObject {
 public:
@@ -38,7 +28,7 @@ public:
 
     // Any thread.
     void post(int message, uint64_t connector);
-    QTimer& dueTimer() { return dueTimer_; }
+    QTimer& passTimer() { return passTimer_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -46,7 +36,8 @@ protected:
 private:
     static void handleMessage(int message, uint64_t connector);
 
-    QTimer dueTimer_;
+    // Runs while the refresh loop does; each timeout is a pass.
+    QTimer passTimer_;
 };
 
 struct MMConnector::Shared {
@@ -58,11 +49,9 @@ struct MMConnector::Shared {
     int countedTotal = 0;
     int maxSpeed = 0;
     bool enterIdle = false;
-    ConnectorLoop loop = ConnectorLoop::stopped;
-    int64_t lastPassUs = 0;
-    // Set while the loop is dormant; whoever clears it (the main thread, or a pause timer that made
-    // something due) starts the next pass. The pause timers read only this and the window.
-    std::atomic<bool> dormant = false;
+    bool loopRunning = false;
+    // A pass is under way; a tick that comes meanwhile (from the events a pass handles) is dropped.
+    bool passing = false;
 };
 
 } // namespace cantrevo

@@ -63,6 +63,11 @@ void MMWaveOut::BufferLoad(WaveHdr* header, bool& moreBuffers) {
         buffer->wrapped = 0;
     }
     MMCustomSoundComponent::BufferLoad(header, moreBuffers);
+    // A converter behind the device gives out what it holds with the last buffer of the data.
+    if (moreBuffers)
+        header->dwFlags &= ~WHDR_ENDOFDATA;
+    else
+        header->dwFlags |= WHDR_ENDOFDATA;
     const uint32_t recorded = std::min(header->dwBytesRecorded, capacity);
     header->dwBytesRecorded = recorded;
     // The device plays whole sample blocks: a block cut short at the end of a file is played as a

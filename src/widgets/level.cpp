@@ -3,14 +3,17 @@
 #include "audio/object.h"
 #include "audio/pcm_sup.h"
 #include "audio/utils.h"
+#include "widgets/device_pixels_p.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace cantrevo {
@@ -44,12 +47,23 @@ int readPeak(const uint8_t* data, int frames) {
     return peak;
 }
 
-// The share of the bar (0..1) that a peak magnitude lights on a bar of rangeDb dB.
-double levelShare(int peak, int rangeDb) {
-    if (peak <= 0)
-        return 0;
-    const double db = 20.0 * std::log10(peak / static_cast<double>(fullScale));
-    return std::clamp(1.0 + db / rangeDb, 0.0, 1.0);
+// A peak lights the bar in steps of a quarter dB, the finest spot a meter draws: its level is the
+// highest step whose threshold it reaches, found among thresholds worked out once per sensitivity,
+// so that a show needs no logarithm. stepPeaks[q - 1] is the magnitude at which step q begins; the
+// last step (0 dB) begins at full scale.
+std::vector<int> quarterDbStepPeaks(int rangeDb) {
+    const int steps = 4 * rangeDb;
+    std::vector<int> stepPeaks(static_cast<std::size_t>(steps));
+    for (int q = 1; q <= steps; ++q)
+        stepPeaks[static_cast<std::size_t>(q - 1)] =
+            static_cast<int>(std::ceil(fullScale * std::pow(10.0, (q - steps) / 80.0)));
+    return stepPeaks;
+}
+
+// The share of the bar (0..1) that a peak magnitude lights.
+double levelShare(const std::vector<int>& stepPeaks, int peak) {
+    const auto steps = std::upper_bound(stepPeaks.begin(), stepPeaks.end(), peak) - stepPeaks.begin();
+    return static_cast<double>(steps) / static_cast<double>(stepPeaks.size());
 }
 
 int devicePx(double dip, double dpr) {
@@ -57,9 +71,7 @@ int devicePx(double dip, double dpr) {
 }
 
 // Where meters and scale lay their marks, in device pixels: along the bar from its low end, and
-// across it. The track leaves a margin at each end; a share num/den up the bar lies at
-// margin + alongPx (num, den) from the low end, rounded the same way by the meter and the scale so
-// that equal shares meet on the same pixel.
+// across it. The track leaves a margin at each end.
 struct Track {
     double dpr;
     bool horizontal;
@@ -74,23 +86,23 @@ struct Track {
           acrossPx(static_cast<int>(std::lround((horizontal ? size.height() : size.width()) * dpr))),
           marginPx(devicePx(1, dpr)), lengthPx(std::max(0, alongPx - 2 * marginPx)) {}
 
-    int at(int64_t num, int64_t den) const {
-        return marginPx + static_cast<int>((2 * num * lengthPx + den) / (2 * den));
-    }
-
-    // The device-pixel block [alongStart, alongEnd) x [acrossStart, acrossEnd) in logical units.
-    QRectF rect(int alongStart, int alongEnd, int acrossStart, int acrossEnd) const {
+    // The device-pixel block [alongStart, alongEnd) x [acrossStart, acrossEnd), in device pixels of
+    // the widget and in its logical units.
+    QRect pixels(int alongStart, int alongEnd, int acrossStart, int acrossEnd) const {
         if (horizontal)
-            return QRectF(alongStart / dpr, acrossStart / dpr, (alongEnd - alongStart) / dpr,
-                          (acrossEnd - acrossStart) / dpr);
-        return QRectF(acrossStart / dpr, (alongPx - alongEnd) / dpr, (acrossEnd - acrossStart) / dpr,
-                      (alongEnd - alongStart) / dpr);
+            return QRect(alongStart, acrossStart, alongEnd - alongStart, acrossEnd - acrossStart);
+        return QRect(acrossStart, alongPx - alongEnd, acrossEnd - acrossStart, alongEnd - alongStart);
     }
+    QRectF rect(int alongStart, int alongEnd, int acrossStart, int acrossEnd) const {
+        const QRect block = pixels(alongStart, alongEnd, acrossStart, acrossEnd);
+        return QRectF(block.x() / dpr, block.y() / dpr, block.width() / dpr, block.height() / dpr);
+    }
+    QSize pixelSize() const { return horizontal ? QSize(alongPx, acrossPx) : QSize(acrossPx, alongPx); }
 };
 
 // Spots on a bar of rangeDb dB: quarter, half or whole dB each, or whole divisors of the range, the
 // finest that leaves every spot at least minPitchPx long.
-int spotCount(int rangeDb, const Track& track) {
+int spotsFor(int rangeDb, const Track& track) {
     const double minPitchPx = 4 * track.dpr;
     auto fits = [&](int count) { return track.lengthPx >= count * minPitchPx; };
     for (int spotsPerDb : {4, 2, 1})
@@ -102,7 +114,24 @@ int spotCount(int rangeDb, const Track& track) {
     return 1;
 }
 
-int litSpots(double share, int spots) {
+// The spots of a bar of rangeDb dB on a track: every one of the same whole pitch from the low end,
+// the pixels left over beyond the top one. Meter and scale place a share num/den of the bar the same
+// way, so that equal shares meet on the same pixel and a share on a spot boundary lies on it.
+struct SpotGrid {
+    int spots;
+    int pitchPx;
+    int marginPx;
+
+    SpotGrid(const Track& track, int rangeDb)
+        : spots(spotsFor(rangeDb, track)), pitchPx(track.lengthPx / spots), marginPx(track.marginPx) {}
+
+    int boundary(int spot) const { return marginPx + spot * pitchPx; }
+    int at(int64_t num, int64_t den) const {
+        return marginPx + static_cast<int>((2 * num * spots * pitchPx + den) / (2 * den));
+    }
+};
+
+int litSpotsOf(double share, int spots) {
     return std::clamp(static_cast<int>(std::floor(share * spots + 1e-9)), 0, spots);
 }
 
@@ -115,7 +144,18 @@ double devicePixelRatioOf(const QPainter& painter) {
 
 } // namespace
 
-MMLevel::MMLevel(QWidget* parent) : QWidget(parent) {
+// Where the spots of a meter lie for one size, pixel ratio and set of settings.
+struct MMLevel::Layout {
+    Layout(QSize size, double dpr, int rangeDb, int spotSpacePx)
+        : size(size), track(size, dpr), grid(track, rangeDb), seamPx(devicePx(1 + spotSpacePx, dpr)) {}
+
+    QSize size;
+    Track track;
+    SpotGrid grid;
+    int seamPx;
+};
+
+MMLevel::MMLevel(QWidget* parent) : QWidget(parent), layout_(std::make_unique<Layout>(QSize(), 1.0, 1, 0)) {
     barColors_[0] = QColor(0, 255, 0);
     barColors_[1] = QColor(255, 255, 0);
     barColors_[2] = QColor(255, 0, 0);
@@ -124,9 +164,12 @@ MMLevel::MMLevel(QWidget* parent) : QWidget(parent) {
     inactiveColors_[2] = QColor(80, 0, 0);
     setAttribute(Qt::WA_OpaquePaintEvent);
     formatChanged();
+    stepPeaks_ = quarterDbStepPeaks(-sensitivityDb_);
 }
 
-void MMLevel::SetPCMFormat(const WaveFormatEx* format) {
+MMLevel::~MMLevel() = default;
+
+void MMLevel::setPCMFormat(const WaveFormatEx* format) {
     if (!pcmIsValidFormat(format))
         throw EMMLevelError(MMLoadStr(msgInvalidWaveFormat));
     bitLength_ = format->wBitsPerSample == 16 ? b16Bit : b8Bit;
@@ -135,7 +178,7 @@ void MMLevel::SetPCMFormat(const WaveFormatEx* format) {
     formatChanged();
 }
 
-void MMLevel::ResetDisplay() {
+void MMLevel::resetDisplay() {
     lastPeak_ = 0;
     barLevel_ = 0;
     peakLevel_ = 0;
@@ -143,14 +186,13 @@ void MMLevel::ResetDisplay() {
     update();
 }
 
-void MMLevel::ShowData(const void* data) {
+void MMLevel::showData(const void* data) {
     if (data == nullptr || !isEnabled() || !isVisible())
         return;
     lastPeak_ = readPeak_(static_cast<const uint8_t*>(data), samples_);
     if (lastPeak_ >= fullScale && OnPcmOverflow)
         OnPcmOverflow(*this);
-    advance(levelShare(lastPeak_, -sensitivityDb_));
-    updateIfMoved();
+    advance(levelShare(stepPeaks_, lastPeak_));
 }
 
 void MMLevel::advance(double target) {
@@ -184,10 +226,72 @@ void MMLevel::advance(double target) {
     peakLevel_ = std::max(peakLevel_, barLevel_);
 }
 
-void MMLevel::updateIfMoved() {
-    const int spots = spotCount(-sensitivityDb_, Track(size(), devicePixelRatioF()));
-    if (litSpots(barLevel_, spots) != paintedBarSpots_ || litSpots(peakLevel_, spots) != paintedPeakSpots_)
-        update();
+MMLevel::Look MMLevel::lookOn(int spots) const {
+    Look look;
+    look.bar = litSpotsOf(barLevel_, spots);
+    look.peak = litSpotsOf(peakLevel_, spots);
+    look.markerStart = numPeaks_ > 0 ? std::max(look.bar, look.peak - numPeaks_) : look.peak;
+    return look;
+}
+
+const MMLevel::Layout& MMLevel::screenLayout() const {
+    // A hidden widget is resized without a resize event, so the size is compared here.
+    if (!layoutValid_ || layout_->size != size()) {
+        *layout_ = Layout(size(), devicePixelRatioF(), -sensitivityDb_, spotSpace_);
+        layoutValid_ = true;
+        stripsValid_ = false;
+    }
+    return *layout_;
+}
+
+int MMLevel::spotCount() const {
+    return screenLayout().grid.spots;
+}
+
+int MMLevel::litSpots() const {
+    return lookOn(spotCount()).bar;
+}
+
+int MMLevel::peakSpots() const {
+    return lookOn(spotCount()).peak;
+}
+
+namespace {
+
+// The spots whose light differs between two looks lie between the ends that moved.
+QRect changedSpan(const Track& track, const SpotGrid& grid, int from1, int to1, int from2, int to2, int from3,
+                  int to3) {
+    int low = grid.spots;
+    int high = 0;
+    for (auto [a, b] : {std::pair{from1, to1}, std::pair{from2, to2}, std::pair{from3, to3}}) {
+        if (a == b)
+            continue;
+        low = std::min({low, a, b});
+        high = std::max({high, a, b});
+    }
+    if (low >= high)
+        return {};
+    return track.rect(grid.boundary(low), grid.boundary(high), 0, track.acrossPx).toAlignedRect();
+}
+
+} // namespace
+
+void MMLevel::showsDone() {
+    if (!isVisible())
+        return;
+    const Layout& layout = screenLayout();
+    const Look now = lookOn(layout.grid.spots);
+    if (now != paintedLook_)
+        update(changedSpan(layout.track, layout.grid, paintedLook_.bar, now.bar, paintedLook_.markerStart,
+                           now.markerStart, paintedLook_.peak, now.peak));
+}
+
+bool MMLevel::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        layoutValid_ = false;
+        stripsValid_ = false;
+    }
+    return QWidget::event(event);
 }
 
 void MMLevel::formatChanged() {
@@ -214,41 +318,46 @@ void MMLevel::timingChanged() {
     peakFallPerShow_ = peakSpeed_ / 100.0 * tenths;
 }
 
-void MMLevel::SetChannel(MMChannel channel) {
+void MMLevel::setChannel(MMChannel channel) {
     channel_ = channel;
     formatChanged();
 }
 
-void MMLevel::SetBitLength(MMBits bitLength) {
+void MMLevel::setBitLength(MMBits bitLength) {
     bitLength_ = bitLength;
     formatChanged();
 }
 
-void MMLevel::SetMode(MMMode mode) {
+void MMLevel::setMode(MMMode mode) {
     mode_ = mode;
     formatChanged();
 }
 
-void MMLevel::SetSamples(int samples) {
-    // The top bound keeps BytesPerShow a 32-bit count.
+void MMLevel::setSamples(int samples) {
+    // The top bound keeps bytesPerShow a 32-bit count.
     samples_ = IntClamp(samples, 1, INT32_MAX / 4);
     formatChanged();
 }
 
-void MMLevel::SetPeakDelay(int tenthsOfSecond) {
+void MMLevel::setSensitivy(int db) {
+    relayWith(sensitivityDb_, IntClamp(db, -120, -1));
+    stepPeaks_ = quarterDbStepPeaks(-sensitivityDb_);
+}
+
+void MMLevel::setPeakDelay(int tenthsOfSecond) {
     peakDelay_ = IntClamp(tenthsOfSecond, 0, 600);
 }
 
-void MMLevel::SetPeakSpeed(int percentPerTenth) {
+void MMLevel::setPeakSpeed(int percentPerTenth) {
     peakSpeed_ = IntClamp(percentPerTenth, 1, 100);
     timingChanged();
 }
 
-void MMLevel::SetDecayMode(MMDecayMode mode) {
+void MMLevel::setDecayMode(MMDecayMode mode) {
     decayMode_ = mode;
 }
 
-void MMLevel::SetDecay(int percentPerTenth) {
+void MMLevel::setDecay(int percentPerTenth) {
     decay_ = IntClamp(percentPerTenth, 1, 100);
     timingChanged();
 }
@@ -261,23 +370,15 @@ QSize MMLevel::minimumSizeHint() const {
     return QSize(24, 4);
 }
 
-void MMLevel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const Track track(size(), devicePixelRatioOf(painter));
-    painter.fillRect(rect(), Qt::black);
-
-    const int spots = spotCount(-sensitivityDb_, track);
-    paintedBarSpots_ = litSpots(barLevel_, spots);
-    paintedPeakSpots_ = litSpots(peakLevel_, spots);
-    const int markerStart =
-        numPeaks_ > 0 ? std::max(paintedBarSpots_, paintedPeakSpots_ - numPeaks_) : paintedPeakSpots_;
-    const int seamPx = devicePx(1 + spotSpace_, track.dpr);
-    const int acrossStart = track.marginPx;
-    const int acrossEnd = track.acrossPx - track.marginPx;
-
+QImage MMLevel::strip(const Layout& layout, bool lit) const {
+    const Track& track = layout.track;
+    QImage image(track.pixelSize(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    const int spots = layout.grid.spots;
     for (int spot = 0; spot < spots; ++spot) {
-        const int start = track.at(spot, spots) + seamPx;
-        const int end = track.at(spot + 1, spots);
+        const int start = layout.grid.boundary(spot) + layout.seamPx;
+        const int end = layout.grid.boundary(spot + 1);
         if (start >= end)
             continue;
         // A spot belongs to the zone its middle lies in.
@@ -285,10 +386,64 @@ void MMLevel::paintEvent(QPaintEvent*) {
         const int zone = middle2 * 100 < 2 * spots * point1_   ? 0
                          : middle2 * 100 < 2 * spots * point2_ ? 1
                                                                : 2;
-        const bool lit = spot < paintedBarSpots_ || (spot >= markerStart && spot < paintedPeakSpots_);
-        painter.fillRect(track.rect(start, end, acrossStart, acrossEnd),
+        painter.fillRect(track.pixels(start, end, track.marginPx, track.acrossPx - track.marginPx),
                          lit ? barColors_[zone] : inactiveColors_[zone]);
     }
+    return image;
+}
+
+// The meter is copied from a strip drawn all lit and one drawn all unlit, a span of each in turn:
+// at most four copies, whatever the number of spots.
+MMLevel::Look MMLevel::paintFrom(QPainter& painter, const Layout& layout, const QImage& lit,
+                                 const QImage& unlit) const {
+    const Track& track = layout.track;
+    const Look look = lookOn(layout.grid.spots);
+    const int ends[] = {0, layout.grid.boundary(look.bar), layout.grid.boundary(look.markerStart),
+                        layout.grid.boundary(look.peak), track.alongPx};
+    // Copied on whole device pixels, wherever the meter lies in its window, so that every copy is a
+    // plain one.
+    const DevicePixels devicePixels(painter, size());
+    const QPoint origin = devicePixels.bounds().topLeft();
+    for (int span = 0; span < 4; ++span) {
+        if (ends[span] >= ends[span + 1])
+            continue;
+        const QRect block = track.pixels(ends[span], ends[span + 1], 0, track.acrossPx);
+        painter.drawImage(block.topLeft() + origin, span % 2 == 0 ? lit : unlit, block);
+    }
+    return look;
+}
+
+void MMLevel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const double dpr = devicePixelRatioOf(painter);
+    painter.fillRect(event->rect(), Qt::black);
+    if (dpr != screenLayout().track.dpr && dpr == devicePixelRatioF()) {
+        // The meter went to a screen of another pixel ratio without being told.
+        layoutValid_ = false;
+        stripsValid_ = false;
+    }
+    if (dpr != screenLayout().track.dpr) {
+        // Rendered into an image or onto a printer.
+        const Layout layout(size(), dpr, -sensitivityDb_, spotSpace_);
+        paintFrom(painter, layout, strip(layout, true), strip(layout, false));
+        return;
+    }
+
+    const Layout& layout = screenLayout();
+    if (!stripsValid_) {
+        litStrip_ = strip(layout, true);
+        unlitStrip_ = strip(layout, false);
+        stripsValid_ = true;
+    }
+    const Look look = paintFrom(painter, layout, litStrip_, unlitStrip_);
+    // What this paint left out is painted next.
+    const QRect missed =
+        changedSpan(layout.track, layout.grid, paintedLook_.bar, look.bar, paintedLook_.markerStart,
+                    look.markerStart, paintedLook_.peak, look.peak);
+    if (event->rect().contains(missed))
+        paintedLook_ = look;
+    else
+        update(missed);
 }
 
 void MMScale::set(int& field, int value) {
@@ -298,26 +453,26 @@ void MMScale::set(int& field, int value) {
     changed_();
 }
 
-void MMScale::SetTickCount(int count) {
+void MMScale::setTickCount(int count) {
     set(tickCount_, IntClamp(count, 2, 50));
 }
 
-void MMScale::SetEnlargeEvery(int n) {
+void MMScale::setEnlargeEvery(int n) {
     set(enlargeEvery_, IntClamp(n, 1, 20));
 }
 
-void MMScale::SetSize(int sizePx) {
+void MMScale::setSize(int sizePx) {
     set(sizePx_, IntClamp(sizePx, 1, 64));
 }
 
-void MMScale::SetOrigin(MMScaleOrigin origin) {
+void MMScale::setOrigin(MMScaleOrigin origin) {
     if (origin_ == origin)
         return;
     origin_ = origin;
     changed_();
 }
 
-void MMScale::SetConnect(bool connect) {
+void MMScale::setConnect(bool connect) {
     if (connect_ == connect)
         return;
     connect_ = connect;
@@ -330,7 +485,7 @@ MMLevelScale::MMLevelScale(QWidget* parent) : QWidget(parent), scale_([this] { u
     setFont(small);
 }
 
-void MMLevelScale::SetSensitivy(int db) {
+void MMLevelScale::setSensitivy(int db) {
     sensitivityDb_ = IntClamp(db, -120, -1);
     update();
 }
@@ -360,12 +515,13 @@ int markStepDb(double wantedDb) {
 void MMLevelScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const Track track(size(), devicePixelRatioOf(painter));
+    const int rangeDb = -sensitivityDb_;
+    const SpotGrid grid(track, rangeDb);
     const QColor ink = palette().color(QPalette::WindowText);
     const QFontMetricsF metrics(font());
 
-    const int rangeDb = -sensitivityDb_;
-    const int stepDb = markStepDb(rangeDb / (scale_.TickCount() - 1.0));
-    const int every = scale_.EnlargeEvery();
+    const int stepDb = markStepDb(rangeDb / (scale_.tickCount() - 1.0));
+    const int every = scale_.enlargeEvery();
     const int tickPx = devicePx(1, track.dpr);
 
     // The labels sit in a band along the middle; the ticks share what is left on both sides.
@@ -378,11 +534,11 @@ void MMLevelScale::paintEvent(QPaintEvent*) {
         bandPx = 0;
     const int bandStart = (track.acrossPx - bandPx) / 2;
     const int bandEnd = bandStart + bandPx;
-    const int longPx = std::min(bandStart, devicePx(scale_.Size(), track.dpr));
+    const int longPx = std::min(bandStart, devicePx(scale_.size(), track.dpr));
     const int shortPx = std::max(1, longPx / 2);
 
     auto drawTicks = [&](int alongStart, int alongEnd, int lengthPx) {
-        if (scale_.Origin() == soOuter) {
+        if (scale_.origin() == soOuter) {
             painter.fillRect(track.rect(alongStart, alongEnd, 0, lengthPx), ink);
             painter.fillRect(track.rect(alongStart, alongEnd, track.acrossPx - lengthPx, track.acrossPx),
                              ink);
@@ -391,8 +547,8 @@ void MMLevelScale::paintEvent(QPaintEvent*) {
             painter.fillRect(track.rect(alongStart, alongEnd, bandEnd, bandEnd + lengthPx), ink);
         }
     };
-    if (scale_.Connect())
-        drawTicks(track.at(0, 1), track.at(1, 1) + tickPx, tickPx);
+    if (scale_.connect())
+        drawTicks(grid.boundary(0), grid.boundary(grid.spots) + tickPx, tickPx);
 
     painter.setPen(ink);
     // Tick k lies k * stepDb / every dB below the top: counted from the low end that is
@@ -401,7 +557,7 @@ void MMLevelScale::paintEvent(QPaintEvent*) {
     const int64_t den = int64_t{rangeDb} * every;
     double freeUpToDip = track.horizontal ? width() : 0; // along the widget, in logical units
     for (int k = 0; int64_t{k} * stepDb <= den; ++k) {
-        const int at = track.at(den - int64_t{k} * stepDb, den);
+        const int at = grid.at(den - int64_t{k} * stepDb, den);
         const bool major = k % every == 0;
         drawTicks(at, at + tickPx, major ? longPx : shortPx);
         if (!major || bandPx == 0)

@@ -1,6 +1,6 @@
 #pragma once
-// The level meter MMLevel, a segmented peak meter fed one chunk of PCM samples per ShowData call,
-// and its dB scale MMLevelScale. Main thread only, like every widget; ShowData is made while the
+// The level meter MMLevel, a segmented peak meter fed one chunk of PCM samples per showData call,
+// and its dB scale MMLevelScale. Main thread only, like every widget; showData is made while the
 // connector holds its lock, so the overflow handler must not wait for that connector.
 
 #include "audio/audio_types.h"
@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 namespace cantrevo {
@@ -23,79 +26,85 @@ public:
 };
 
 // A horizontal meter (wider than tall) runs from left to right, a vertical one from bottom to top.
-// The bar covers Sensitivy dB .. 0 dB of full scale in equal dB steps, drawn as spots whose
-// boundaries fall on whole or half dB values where the length allows it.
+// The bar covers Sensitivy dB .. 0 dB of full scale in equal dB steps, drawn as spots of one width
+// whose boundaries fall on whole or half dB values where the length allows it; the pixels left over
+// lie beyond the top spot. A peak's level is taken to the quarter dB below it.
 //
 // Enabled is the widget's own enabled state (setEnabled). The bar moves with the sound shown, not
 // with a clock of its own: every show stands for Samples frames at the rate of the last format.
+// The shows of one pass are painted together, when the caller says they are done.
 class MMLevel : public QWidget, public MMConnectorDisplay {
     Q_OBJECT
 public:
     using Handler = std::function<void(MMLevel& sender)>;
 
     explicit MMLevel(QWidget* parent = nullptr);
+    ~MMLevel() override;
 
     // Unless the record is valid PCM (8 or 16 bits, 1 or 2 channels, 4000..100000 Hz) raises
     // EMMLevelError "Invalid WaveFormat" and keeps the format it had.
-    void SetPCMFormat(const WaveFormatEx* format) override;
+    void setPCMFormat(const WaveFormatEx* format) override;
     // Clears level, peak and fall-back and repaints the meter empty.
-    void ResetDisplay() override;
-    // Shows the peak of the Samples frames at data (BytesPerShow bytes), while enabled and visible.
-    void ShowData(const void* data) override;
-    int BytesPerShow() const override { return bytesPerShow_; }
+    void resetDisplay() override;
+    // Shows the peak of the Samples frames at data (bytesPerShow bytes), while enabled and visible.
+    void showData(const void* data) override;
+    int bytesPerShow() const override { return bytesPerShow_; }
+    // Repaints what the shows since the last call changed, if anything; a caller that shows several
+    // chunks in one go calls it after them. Shows alone do not repaint the meter.
+    void showsDone() override;
 
-    MMChannel Channel() const { return channel_; }
-    void SetChannel(MMChannel channel);
-    MMBits BitLength() const { return bitLength_; }
-    void SetBitLength(MMBits bitLength);
-    MMMode Mode() const { return mode_; }
-    void SetMode(MMMode mode);
+    MMChannel channel() const { return channel_; }
+    void setChannel(MMChannel channel);
+    MMBits bitLength() const { return bitLength_; }
+    void setBitLength(MMBits bitLength);
+    MMMode mode() const { return mode_; }
+    void setMode(MMMode mode);
     // Frames one show takes in; values below 1 are stored as 1, above INT32_MAX / 4 as that.
-    int Samples() const { return samples_; }
-    void SetSamples(int samples);
+    int samples() const { return samples_; }
+    void setSamples(int samples);
 
     // Lit spots of the three zones: up to Point1, up to Point2, and above.
-    QColor Bar1Color() const { return barColors_[0]; }
-    void SetBar1Color(const QColor& color) { repaintWith(barColors_[0], color); }
-    QColor Bar2Color() const { return barColors_[1]; }
-    void SetBar2Color(const QColor& color) { repaintWith(barColors_[1], color); }
-    QColor Bar3Color() const { return barColors_[2]; }
-    void SetBar3Color(const QColor& color) { repaintWith(barColors_[2], color); }
+    QColor bar1Color() const { return barColors_[0]; }
+    void setBar1Color(const QColor& color) { repaintWith(barColors_[0], color); }
+    QColor bar2Color() const { return barColors_[1]; }
+    void setBar2Color(const QColor& color) { repaintWith(barColors_[1], color); }
+    QColor bar3Color() const { return barColors_[2]; }
+    void setBar3Color(const QColor& color) { repaintWith(barColors_[2], color); }
     // Spots that are not lit, zone by zone.
-    QColor Inactive1Color() const { return inactiveColors_[0]; }
-    void SetInactive1Color(const QColor& color) { repaintWith(inactiveColors_[0], color); }
-    QColor Inactive2Color() const { return inactiveColors_[1]; }
-    void SetInactive2Color(const QColor& color) { repaintWith(inactiveColors_[1], color); }
-    QColor Inactive3Color() const { return inactiveColors_[2]; }
-    void SetInactive3Color(const QColor& color) { repaintWith(inactiveColors_[2], color); }
+    QColor inactive1Color() const { return inactiveColors_[0]; }
+    void setInactive1Color(const QColor& color) { repaintWith(inactiveColors_[0], color); }
+    QColor inactive2Color() const { return inactiveColors_[1]; }
+    void setInactive2Color(const QColor& color) { repaintWith(inactiveColors_[1], color); }
+    QColor inactive3Color() const { return inactiveColors_[2]; }
+    void setInactive3Color(const QColor& color) { repaintWith(inactiveColors_[2], color); }
     // Pixels between two spots beyond the thin seam that always parts them (0..16).
-    int SpotSpace() const { return spotSpace_; }
-    void SetSpotSpace(int spotSpacePx) { repaintWith(spotSpace_, IntClamp(spotSpacePx, 0, 16)); }
+    int spotSpace() const { return spotSpace_; }
+    void setSpotSpace(int spotSpacePx) { relayWith(spotSpace_, IntClamp(spotSpacePx, 0, 16)); }
     // Where zone 1 and zone 2 end, in percent of the bar's length (0..100).
-    int Point1() const { return point1_; }
-    void SetPoint1(int percent) { repaintWith(point1_, IntClamp(percent, 0, 100)); }
-    int Point2() const { return point2_; }
-    void SetPoint2(int percent) { repaintWith(point2_, IntClamp(percent, 0, 100)); }
+    int point1() const { return point1_; }
+    void setPoint1(int percent) { repaintWith(point1_, IntClamp(percent, 0, 100)); }
+    int point2() const { return point2_; }
+    void setPoint2(int percent) { repaintWith(point2_, IntClamp(percent, 0, 100)); }
     // The level at the low end of the bar in dB (-120..-1; the top is 0 dB).
-    int Sensitivy() const { return sensitivityDb_; }
-    void SetSensitivy(int db) { repaintWith(sensitivityDb_, IntClamp(db, -120, -1)); }
+    int sensitivy() const { return sensitivityDb_; }
+    void setSensitivy(int db);
     // Spots of the peak-hold marker (0..8; 0 shows no peak).
-    int NumPeaks() const { return numPeaks_; }
-    void SetNumPeaks(int spots) { repaintWith(numPeaks_, IntClamp(spots, 0, 8)); }
+    int numPeaks() const { return numPeaks_; }
+    void setNumPeaks(int spots) { repaintWith(numPeaks_, IntClamp(spots, 0, 8)); }
     // How long the peak holds, in tenths of a second (0..600).
-    int PeakDelay() const { return peakDelay_; }
-    void SetPeakDelay(int tenthsOfSecond);
+    int peakDelay() const { return peakDelay_; }
+    void setPeakDelay(int tenthsOfSecond);
     // How fast the peak falls after its hold, in percent of the bar's length per tenth of a second
     // (1..100).
-    int PeakSpeed() const { return peakSpeed_; }
-    void SetPeakSpeed(int percentPerTenth);
-    MMDecayMode DecayMode() const { return decayMode_; }
-    void SetDecayMode(MMDecayMode mode);
+    int peakSpeed() const { return peakSpeed_; }
+    void setPeakSpeed(int percentPerTenth);
+    MMDecayMode decayMode() const { return decayMode_; }
+    void setDecayMode(MMDecayMode mode);
     // Fall-back speed in percent of the bar's length per tenth of a second (1..100); for
     // dmExponential the share of the level lost per tenth of a second, for dmUniform also the speed
     // at which the bar rises.
-    int Decay() const { return decay_; }
-    void SetDecay(int percentPerTenth);
+    int decay() const { return decay_; }
+    void setDecay(int percentPerTenth);
 
     // A show whose peak reaches full scale (32767 or more) calls it before the display moves.
     Handler OnPcmOverflow;
@@ -105,24 +114,50 @@ public:
     int lastPeak() const { return lastPeak_; }
     double barLevel() const { return barLevel_; }
     double peakLevel() const { return peakLevel_; }
+    // On the meter as it is laid out on its screen: the spots, the spots the bar lights, and the
+    // spots up to the top of the peak marker.
+    int spotCount() const;
+    int litSpots() const;
+    int peakSpots() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     using PeakReader = int (*)(const uint8_t* data, int frames);
+    struct Layout;
+    // What the meter lights, in spots: [0, bar) and [markerStart, peak).
+    struct Look {
+        int bar = 0;
+        int markerStart = 0;
+        int peak = 0;
+        bool operator==(const Look&) const = default;
+    };
 
     void formatChanged();
     void timingChanged();
-    // Repaints when the spots that the bar or the peak light differ from those last painted.
-    void updateIfMoved();
     void advance(double target);
+    Look lookOn(int spots) const;
+    // The spots as laid out on the meter's own screen, worked out again only after a resize, a
+    // change of screen or of the settings that place them.
+    const Layout& screenLayout() const;
+    QImage strip(const Layout& layout, bool lit) const;
+    Look paintFrom(QPainter& painter, const Layout& layout, const QImage& lit, const QImage& unlit) const;
     template <typename T>
     void repaintWith(T& field, const T& value) {
         field = value;
+        stripsValid_ = false;
+        update();
+    }
+    template <typename T>
+    void relayWith(T& field, const T& value) {
+        field = value;
+        layoutValid_ = false;
+        stripsValid_ = false;
         update();
     }
 
@@ -153,12 +188,21 @@ private:
     double barFactorPerShow_ = 0;
     double peakFallPerShow_ = 0;
 
+    // The peak at which each quarter dB step of the bar begins, from its low end.
+    std::vector<int> stepPeaks_;
     int lastPeak_ = 0;
     double barLevel_ = 0;
     double peakLevel_ = 0;
     int64_t peakHoldLeftUs_ = 0;
-    int paintedBarSpots_ = 0;
-    int paintedPeakSpots_ = 0;
+
+    // Cached for the screen: the layout, the meter drawn all lit and all unlit, and the look last
+    // painted there.
+    mutable std::unique_ptr<Layout> layout_;
+    mutable bool layoutValid_ = false;
+    QImage litStrip_;
+    QImage unlitStrip_;
+    mutable bool stripsValid_ = false;
+    Look paintedLook_;
 };
 
 enum MMScaleOrigin : uint8_t { soInner, soOuter };
@@ -170,21 +214,21 @@ public:
 
     // Labelled marks the scale aims at from end to end (2..50); the dB step between them is the
     // round value nearest to that.
-    int TickCount() const { return tickCount_; }
-    void SetTickCount(int count);
+    int tickCount() const { return tickCount_; }
+    void setTickCount(int count);
     // Every n-th tick is a long, labelled one; the ticks between divide the step evenly (1..20).
-    int EnlargeEvery() const { return enlargeEvery_; }
-    void SetEnlargeEvery(int n);
+    int enlargeEvery() const { return enlargeEvery_; }
+    void setEnlargeEvery(int n);
     // Length of the long ticks in pixels; the others are half as long (1..64).
-    int Size() const { return sizePx_; }
-    void SetSize(int sizePx);
+    int size() const { return sizePx_; }
+    void setSize(int sizePx);
     // soOuter: ticks stand on the two long edges, facing meters on either side, and point to the
     // labels between them; soInner: they stand beside the labels and point out to the edges.
-    MMScaleOrigin Origin() const { return origin_; }
-    void SetOrigin(MMScaleOrigin origin);
+    MMScaleOrigin origin() const { return origin_; }
+    void setOrigin(MMScaleOrigin origin);
     // Joins the feet of the ticks with a line.
-    bool Connect() const { return connect_; }
-    void SetConnect(bool connect);
+    bool connect() const { return connect_; }
+    void setConnect(bool connect);
 
 private:
     void set(int& field, int value);
@@ -204,10 +248,10 @@ class MMLevelScale : public QWidget {
 public:
     explicit MMLevelScale(QWidget* parent = nullptr);
 
-    MMScale& Scale() { return scale_; }
-    const MMScale& Scale() const { return scale_; }
-    int Sensitivy() const { return sensitivityDb_; }
-    void SetSensitivy(int db);
+    MMScale& scale() { return scale_; }
+    const MMScale& scale() const { return scale_; }
+    int sensitivy() const { return sensitivityDb_; }
+    void setSensitivy(int db);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

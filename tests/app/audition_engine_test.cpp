@@ -1,5 +1,6 @@
 #include "../named_cases.h"
 #include "../playback/playback_test_support.h"
+#include "../qstring_printer.h"
 #include "app/audition_engine.h"
 #include "app/wave_details.h"
 #include "playback/wave_file.h"

@@ -1,5 +1,6 @@
 // Parsing WAVE files, sound and damaged: every file gets its result code and, when it parses, a
 // block whose lengths stay inside what the file holds.
+#include "../named_cases.h"
 #include "audio/wave_io.h"
 #include "wave_fixtures.h"
 
@@ -11,6 +12,7 @@ namespace cantrevo {
 namespace {
 
 using namespace fixtures;
+using named_cases::PrintTo;
 
 constexpr uint32_t allBits = 0xFFFF'FFFFu;
 
@@ -31,6 +33,11 @@ Bytes mono8Format() {
     return pcmFormat16(1, 8000, 8);
 }
 
+// IMA ADPCM, 4 bits a sample in blocks of 256 bytes, with the byte rate its writers often give.
+Bytes imaFormat() {
+    return format16(0x11, 1, 22'050, 16'000, 256, 4);
+}
+
 std::vector<ParseCase> parseCases() {
     const Bytes mono8 = chunk("fmt ", mono8Format());
     const Bytes stereo16 = chunk("fmt ", stereo16Format());
@@ -49,6 +56,45 @@ std::vector<ParseCase> parseCases() {
          0, 30, static_cast<int64_t>(44 + info.size() + 8), 30},
         {"FactValueIsNotUsed", riff(cat({mono8, chunk("fact", le32(9999)), chunk("data", ramp(20))})), 0, 20,
          56, 20},
+        // 512 bytes at 16 000 bytes a second would be 706 samples.
+        {"CompressedFactCountIsTheLength",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("fact", le32(1010)), chunk("data", ramp(512))})), 0, 512,
+         56, 1010},
+        {"CompressedFactTheDataJustHolds",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("fact", le32(1024)), chunk("data", ramp(512))})), 0, 512,
+         56, 1024},
+        {"CompressedFactTheDataCannotHoldIsIgnored",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("fact", le32(1025)), chunk("data", ramp(512))})), 0, 512,
+         56, 706},
+        {"CompressedFactZeroIsIgnored",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("fact", le32(0)), chunk("data", ramp(512))})), 0, 512,
+         56, 706},
+        {"CompressedFactTooShortForACountIsSkipped",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("fact", le16(1010)), chunk("data", ramp(512))})), 0, 512,
+         54, 706},
+        {"CompressedFactWithoutDataIsIgnored",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("fact", le32(1010)), chunk("data", {})})), 0, 0, 56, 0},
+        {"CompressedFactBehindTheDataCounts",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("data", ramp(512)), chunk("fact", le32(1010))})), 0, 512,
+         44, 1010},
+        {"CompressedSecondFactEndsTheWalkAndTheFirstCounts",
+         riff(cat({chunk("fmt ", imaFormat()), chunk("data", ramp(512)), chunk("fact", le32(1010)),
+                   chunk("fact", le32(2)), ramp(4)})),
+         0, 512, 44, 1010},
+        // GSM 6.10 tells no bits a sample: one bit each is the most the data can hold, 5200 here; its
+        // byte rate would give 4000.
+        {"FactOfAFormatWithoutBitsASample",
+         riff(cat({chunk("fmt ", format16(0x31, 1, 8000, 1300, 65, 0)), chunk("fact", le32(3200)),
+                   chunk("data", ramp(650))})),
+         0, 650, 56, 3200},
+        {"FactOfAFormatWithoutBitsASampleBeyondABitEach",
+         riff(cat({chunk("fmt ", format16(0x31, 1, 8000, 1300, 65, 0)), chunk("fact", le32(5201)),
+                   chunk("data", ramp(650))})),
+         0, 650, 56, 4000},
+        // Writers give MPEG Layer 3 files the samples of a frame as nBlockAlign; the data is not cut to it.
+        {"Mp3DataIsTakenWholeWhateverItsBlockAlign",
+         riff(cat({chunk("fmt ", format16(0x55, 2, 44'100, 16'000, 1152, 0)), chunk("data", ramp(1000))})), 0,
+         1000, 44, 2756},
         {"ChunksInAnyOrder", riff(cat({info, chunk("data", ramp(20)), mono8})), 0, 20,
          static_cast<int64_t>(12 + info.size() + 8), 20},
         {"UnknownChunksAreSkipped",
@@ -193,6 +239,17 @@ TEST_F(WaveParseFile, WrongPcmFieldsAreRecomputedAfterRoundingWithTheFilesOwn) {
     EXPECT_EQ(block->format->nAvgBytesPerSec, 16'000u);
     EXPECT_EQ(block->dataLength, 9);
     EXPECT_EQ(block->totalSamples, 5);
+}
+
+// Its frames vary in length, so the unit of every byte position is the byte.
+TEST_F(WaveParseFile, AnMp3FileIsReadInBytesWhateverBlockAlignItsWriterGave) {
+    auto block =
+        parse(riff(cat({chunk("fmt ", format16(0x55, 1, 22'050, 4000, 576, 0)), chunk("data", ramp(999))})));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->format->nBlockAlign, 1);
+    EXPECT_EQ(block->dataLength, 999 + 1) << "with the pad byte";
+    EXPECT_EQ(wioSamplesToBytes(*block->format.get(), 2205), 400)
+        << "a tenth of a second, not a block of 576";
 }
 
 TEST_F(WaveParseFile, CbSizeClaimingMoreThanTheChunkIsCutToWhatItHolds) {

@@ -1,6 +1,7 @@
 // The wave object over real files made by the tests: loading and reloading, format facts, lengths
 // in every time format, reading through the play list from any position, and every failure text.
 #include "../named_cases.h"
+#include "../platform/codec_fixture.h"
 #include "audio/wave.h"
 #include "wave_error_text.h"
 #include "wave_fixtures.h"
@@ -118,6 +119,84 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ImaAdpcm", 0x11, 1, 22'050, 4, 512, 11'100, 2048, 4068, "IMA ADPCM",
                                  mMono}),
     named_cases::CaseName());
+
+// ---- compressed files whose length is their 'fact' count
+
+// The 'fmt ' chunk of a record with its extra bytes.
+Bytes formatChunkOf(const WaveFormatBuffer& record) {
+    return chunk("fmt ", Bytes(record.data(), record.data() + sizeof(WaveFormatEx) + record->cbSize));
+}
+
+struct FactCase {
+    const char* name;
+    testing::EncoderSetup setup;
+};
+
+// libavcodec's ADPCM encoders keep the bit rate they are given, 128 kbit/s unless told, whatever they
+// make; files written from what they report carry 16 000 bytes a second, from 0.7 to 2.9 times the
+// true rate here.
+constexpr int64_t kReportedBitsPerSec = 128'000;
+const FactCase kFactCases[] = {
+    {"ImaAdpcmMono22050", {"adpcm_ima_wav", WAVE_FORMAT_IMA_ADPCM, 1, 22'050, 256, kReportedBitsPerSec}},
+    {"ImaAdpcmStereo44100", {"adpcm_ima_wav", WAVE_FORMAT_IMA_ADPCM, 2, 44'100, 1024, kReportedBitsPerSec}},
+    {"MsAdpcmMono22050", {"adpcm_ms", WAVE_FORMAT_ADPCM, 1, 22'050, 1024, kReportedBitsPerSec}},
+    {"MsAdpcmStereo44100", {"adpcm_ms", WAVE_FORMAT_ADPCM, 2, 44'100, 256, kReportedBitsPerSec}},
+};
+
+class FactCount : public WaveFiles, public ::testing::WithParamInterface<FactCase> {};
+
+TEST_P(FactCount, IsTheLengthAndTheWholeDataIsRead) {
+    const testing::EncoderSetup& setup = GetParam().setup;
+    const int32_t frames = static_cast<int32_t>(setup.samplesPerSec * 3 / 10 + 7);
+    const testing::EncodedAudio audio = testing::encodeWithLibavcodec(setup, static_cast<uint32_t>(frames));
+    ASSERT_EQ(audio.format->nAvgBytesPerSec, 16'000u);
+    const auto dataBytes = static_cast<int32_t>(audio.data.size());
+    write("a.wav", riff(cat({formatChunkOf(audio.format), chunk("fact", le32(static_cast<uint32_t>(frames))),
+                             chunk("data", audio.data)})));
+    wave.setFileName(path("a.wav"));
+
+    EXPECT_EQ(wave.SampleLength(), frames);
+    EXPECT_EQ(wave.DataSize(), frames);
+    EXPECT_EQ(wave.ByteLength(), dataBytes);
+    wave.setTimeFormat(tfMillisecond);
+    EXPECT_EQ(wave.Length(), (frames * 1000 + static_cast<int32_t>(setup.samplesPerSec) / 2) /
+                                 static_cast<int32_t>(setup.samplesPerSec));
+    wave.setTimeFormat(tfByte);
+    EXPECT_EQ(wave.Length(), dataBytes);
+    wave.setTimeFormat(tfSample);
+
+    wave.OpenFile();
+    EXPECT_EQ(wave.BytesLeft(), dataBytes);
+    EXPECT_EQ(readAll(wave, 4096), audio.data) << "every byte once, and no frame of silence behind";
+    EXPECT_EQ(wave.Position(), frames);
+    // From the middle the reading starts at the block that holds it.
+    wave.setPosition(frames / 2);
+    const Bytes tail = readAll(wave, 4096);
+    const std::size_t blockBytes = audio.format->nBlockAlign;
+    ASSERT_EQ(tail.size() % blockBytes, 0u);
+    EXPECT_EQ(tail, Bytes(audio.data.end() - static_cast<std::ptrdiff_t>(tail.size()), audio.data.end()));
+    EXPECT_NEAR(static_cast<double>(audio.data.size() - tail.size()), audio.data.size() / 2.0, blockBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, FactCount, ::testing::ValuesIn(kFactCases), named_cases::CaseName());
+
+TEST_F(WaveFiles, AFactCountTheDataCannotHoldLeavesTheLengthToTheByteRate) {
+    const Bytes format =
+        cat({format16(WAVE_FORMAT_IMA_ADPCM, 1, 22'050, 11'000, 256, 4), le16(2), le16(505)});
+    // 2560 bytes of 4-bit samples hold at most 5120.
+    write("a.wav", riff(cat({chunk("fmt ", format), chunk("fact", le32(5121)), chunk("data", ramp(2560))})));
+    wave.setFileName(path("a.wav"));
+    EXPECT_EQ(wave.SampleLength(), 5132) << "2560 bytes at 11 000 bytes a second";
+    EXPECT_EQ(wave.ByteLength(), 2560);
+}
+
+TEST_F(WaveFiles, APcmFileKeepsTheLengthOfItsDataWhateverItsFactSays) {
+    write("a.wav", riff(cat({chunk("fmt ", pcmFormat16(2, 8000, 16)), chunk("fact", le32(10)),
+                             chunk("data", ramp(4000))})));
+    wave.setFileName(path("a.wav"));
+    EXPECT_EQ(wave.SampleLength(), 1000);
+    EXPECT_EQ(wave.ByteLength(), 4000);
+}
 
 TEST_F(WaveFiles, AnEmptyWaveReportsItsDefaults) {
     EXPECT_EQ(wave.SampleRate(), 11025);

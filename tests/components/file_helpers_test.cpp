@@ -189,13 +189,41 @@ TEST_F(FileHelpers, AFailedWriteIsReportedAndTheDeviceKept) {
     EXPECT_TRUE(QFileInfo::exists(device));
 }
 
-TEST_F(FileHelpers, AFailedReadIsReportedAndThePartialCopyRemoved) {
+TEST_F(FileHelpers, AFailedReadIsReportedAndTheTargetKeptAsItWas) {
     // This process's own memory opens like a file, but reading its first page fails.
     writeFile(path("copy.wav"), "old content");
     const std::string message =
         messageOf<EFReadError>([&] { CopyFileAs("/proc/self/mem", path("copy.wav")); });
     EXPECT_EQ(message.rfind("Cannot read file /proc/self/mem (", 0), 0u) << message;
-    EXPECT_FALSE(QFileInfo::exists(path("copy.wav")));
+    EXPECT_EQ(readFile(path("copy.wav")), "old content");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.wav"});
+}
+
+TEST_F(FileHelpers, AFailedReadOfANewTargetLeavesNothingBehind) {
+    messageOf<EFReadError>([&] { CopyFileAs("/proc/self/mem", path("copy.wav")); });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(FileHelpers, AReaderOfTheReplacedFileKeepsReadingItWhole) {
+    const QByteArray old = patternBytes(100000);
+    writeFile(path("copy.wav"), old);
+    writeFile(path("source.wav"), "new");
+    QFile reader(path("copy.wav"));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    CopyFileAs(path("source.wav"), path("copy.wav"));
+    EXPECT_EQ(reader.readAll(), old);
+    EXPECT_EQ(readFile(path("copy.wav")), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"copy.wav", "source.wav"}));
+}
+
+TEST_F(FileHelpers, CopyOntoALinkReplacesTheFileItNamesAndKeepsTheLink) {
+    writeFile(path("source.wav"), "new");
+    writeFile(path("real/take.wav"), "old");
+    ASSERT_TRUE(QFile::link(path("real/take.wav"), path("link.wav")));
+    CopyFileAs(path("source.wav"), path("link.wav"));
+    EXPECT_TRUE(QFileInfo(path("link.wav")).isSymLink());
+    EXPECT_EQ(readFile(path("real/take.wav")), "new");
 }
 
 TEST_F(FileHelpers, AReadOnlyTargetIsReportedAndNotTruncated) {

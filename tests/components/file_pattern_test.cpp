@@ -1,4 +1,5 @@
 #include "../named_cases.h"
+#include "../qstring_printer.h"
 #include "components/file_pattern.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
+#include "../platform/scoped_environment.h"
 #include "components/help_collection.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/message_dialog.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,32 +27,14 @@
 namespace cantrevo {
 namespace {
 
+using test::ScopedEnvironment;
+
 const QString builtCollection = QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION);
 
 // Every help context number that the window, its dialogs and their messages use.
 constexpr int usedContexts[] = {10,  40,  61,  62,  63,  70,  80,  141, 142, 151, 152,
                                 250, 300, 303, 304, 305, 306, 307, 308, 309, 310, 311,
                                 312, 313, 315, 316, 317, 318, 319, 321, 503, 504, 505};
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (saved_.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, saved_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    QByteArray saved_;
-};
 
 class HelpWindowTest : public ::testing::Test {
 protected:
@@ -214,7 +199,7 @@ TEST(HelpCollectionPath, IsSetByTheProgramThenTheEnvironmentThenFoundBesideThePr
     test::writeFile(root.filePath("bin/cantrevo.qhc"));
     EXPECT_EQ(helpCollectionPath(bin), root.filePath("bin/cantrevo.qhc"));
     {
-        const ScopedVariable named(helpCollectionVariable, "/elsewhere/named.qhc");
+        const ScopedEnvironment named(helpCollectionVariable, "/elsewhere/named.qhc");
         EXPECT_EQ(helpCollectionPath(bin), "/elsewhere/named.qhc");
         setHelpCollectionPath(QStringLiteral("/set/by/program.qhc"));
         EXPECT_EQ(helpCollectionPath(bin), "/set/by/program.qhc");
@@ -281,7 +266,7 @@ TEST_F(HelpCollectionCopy, WithoutThePagesFileSaysSo) {
 
 TEST(ProgramHelp, IsOneWindowMadeOnFirstUseFromTheCollectionFound) {
     QTemporaryDir cache;
-    const ScopedVariable cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const ScopedEnvironment cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()).toStdString());
     setHelpCollectionPath(builtCollection);
     showHelp(HelpContext::Preferences);
     HelpWindow& window = helpWindow();
@@ -292,6 +277,22 @@ TEST(ProgramHelp, IsOneWindowMadeOnFirstUseFromTheCollectionFound) {
     EXPECT_EQ(&helpWindow(), &window);
     EXPECT_EQ(window.currentPage(), HelpWindow::pageUrl(QStringLiteral("msg_error_reading_file.html")));
     EXPECT_TRUE(QFileInfo::exists(cache.filePath("Cantrevo/help/cantrevo.qhc")));
+    destroyHelpWindow();
+    setHelpCollectionPath({});
+}
+
+TEST(ProgramHelp, OpensThePageOfAMessagesHelpContextFromItsHelpButton) {
+    QTemporaryDir cache;
+    const ScopedEnvironment cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()).toStdString());
+    setHelpCollectionPath(builtCollection);
+    MessageDialog dialog({MessageKind::Confirmation, QStringLiteral("Merge?"),
+                          MessageButton::Yes | MessageButton::No, HelpContext::MergeList,
+                          MessageButton::Yes});
+    dialog.show();
+    QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
+    EXPECT_TRUE(helpWindow().isVisible());
+    EXPECT_EQ(helpWindow().currentPage(), HelpWindow::pageUrl(QStringLiteral("msg_merge_list.html")));
+    EXPECT_TRUE(dialog.isVisible());
     destroyHelpWindow();
     setHelpCollectionPath({});
 }

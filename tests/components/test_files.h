@@ -2,6 +2,8 @@
 // Small file-system fixtures for the component tests, and a way to run permission checks that
 // the kernel skips for root.
 
+#include "../qstring_printer.h"
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -10,11 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Readable failure messages for Qt's strings (found by argument-dependent lookup).
+// Readable failure messages for byte arrays (found by argument-dependent lookup).
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << bytes.size() << " bytes \"" << bytes.left(80).toStdString()
          << (bytes.size() > 80 ? "...\"" : "\"");

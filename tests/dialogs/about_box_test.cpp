@@ -1,8 +1,8 @@
 #include "../qstring_printer.h"
 #include "components/cpu_info.h"
 #include "components/system_info.h"
+#include "dialog_test_support.h"
 #include "dialogs/about_box.h"
-#include "window_stand_in.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "audio/wave.h"
+#include "dialog_test_support.h"
 #include "dialogs/bpm.h"
-#include "window_stand_in.h"
 
 #include <cstdlib>
 #include <functional>
@@ -71,6 +71,7 @@ protected:
 
     QTemporaryDir dir;
     test::WindowStandIn window;
+    test::MessageScript messages;
     std::unique_ptr<BPM> dialog;
 };
 
@@ -187,7 +188,7 @@ class CheckBpmOfEitherList : public CheckBpmCommand, public ::testing::WithParam
 TEST_P(CheckBpmOfEitherList, LoadsTheSelectedEntryIntoThePlayerAndOpensTheCalculator) {
     const WindowList list = GetParam().list;
     const QString file = writeWave("kick loop.wav", 1, 22050, 44100);
-    window.list(list) = {dir.filePath("other.wav"), file};
+    window.setEntries(list, {dir.filePath("other.wav"), file});
     window.select(list, 1);
     QString shownName;
     QString shownBpm;
@@ -203,7 +204,7 @@ TEST_P(CheckBpmOfEitherList, LoadsTheSelectedEntryIntoThePlayerAndOpensTheCalcul
     EXPECT_EQ(shownBpm, QStringLiteral("30 BPM"));
     // The player keeps the file.
     EXPECT_EQ(QString::fromStdString(window.player().Wave().FileName()), file);
-    EXPECT_TRUE(window.messages.empty());
+    EXPECT_TRUE(messages.asked.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckBpmOfEitherList,
@@ -212,22 +213,22 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckBpmOfEitherList,
                          named_cases::CaseName());
 
 TEST_F(CheckBpmCommand, WithNoEntrySelectedOnlySaysSo) {
-    window.list(WindowList::Audition) = {dir.filePath("a.wav")};
+    window.setEntries(WindowList::Audition, {dir.filePath("a.wav")});
     whileShown([](BPM&) {});
     checkBpmOfSelected(window, WindowList::Audition);
     QApplication::processEvents();
     EXPECT_EQ(shownDialog, nullptr);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].text, QStringLiteral("Please Select a File to Check"));
-    EXPECT_EQ(window.messages[0].buttons, MessageButtons(MessageButton::OK));
-    EXPECT_EQ(window.messages[0].helpContext, 0);
+    EXPECT_EQ(
+        messages.questions(),
+        (std::vector<test::Asked>{{MessageKind::Information, QStringLiteral("Please Select a File to Check"),
+                                   MessageButton::OK, 0}}));
     EXPECT_TRUE(window.player().Wave().FileName().empty());
 }
 
 TEST_F(CheckBpmCommand, AFileThatCannotBeLoadedRaisesAndOpensNoCalculator) {
     const QString broken = dir.filePath("broken.wav");
     fixtures::writeFile(broken.toStdString(), fixtures::text("not a wave"));
-    window.list(WindowList::Passed) = {broken};
+    window.setEntries(WindowList::Passed, {broken});
     window.select(WindowList::Passed, 0);
     whileShown([](BPM&) {});
     EXPECT_THROW(checkBpmOfSelected(window, WindowList::Passed), EMMWaveError);

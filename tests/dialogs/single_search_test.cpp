@@ -1,9 +1,13 @@
 #include "../named_cases.h"
+#include "../platform/scoped_environment.h"
 #include "../qstring_printer.h"
+#include "components/help_collection.h"
 #include "components/help_topics.h"
+#include "components/help_window.h"
+#include "dialog_test_support.h"
 #include "dialogs/single_search.h"
+#include "widgets/folder_edit.h"
 #include "widgets/search_animation.h"
-#include "window_stand_in.h"
 
 #include <algorithm>
 #include <chrono>
@@ -148,6 +152,7 @@ protected:
 
     QTemporaryDir dir;
     test::WindowStandIn window;
+    test::MessageScript messages;
     std::vector<MountInfo> drives;
     std::unique_ptr<SingleSearch> dialog;
 };
@@ -239,11 +244,10 @@ TEST_F(SearchDialog, ASpecificDirectoryWithoutAFolderIsAskedFor) {
     click("rgDriveSpecificDirectory");
     click("bbStart");
 
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(window.messages[0].text, QStringLiteral("Please Select the Directory to Search"));
-    EXPECT_EQ(window.messages[0].buttons, MessageButtons(MessageButton::OK));
-    EXPECT_EQ(window.messages[0].helpContext, 321);
+    EXPECT_EQ(messages.questions(),
+              (std::vector<test::Asked>{{MessageKind::Error,
+                                         QStringLiteral("Please Select the Directory to Search"),
+                                         MessageButton::OK, HelpContext::SelectFolderToSearch}}));
     EXPECT_TRUE(results().isEmpty());
     EXPECT_EQ(button("bbStart")->text(), QStringLiteral("Search"));
     EXPECT_EQ(button("bbStart")->toolTip(), QStringLiteral("Start Search"));
@@ -342,9 +346,9 @@ TEST_F(SearchDialog, ASecondSearchAppendsItsMatchesAndCountsAfresh) {
     EXPECT_EQ(text("lNumFF"), QStringLiteral("2"));
 
     // Each path goes to the list once.
-    window.messageAnswer = MessageButton::No;
+    messages.answer(MessageButton::No);
     click("bbAddAudition");
-    EXPECT_EQ(sorted(window.list(WindowList::Audition)), sorted(first));
+    EXPECT_EQ(sorted(window.entries(WindowList::Audition)), sorted(first));
     EXPECT_EQ(results().size(), 4);
 }
 
@@ -360,29 +364,27 @@ class SearchAddAll : public SearchDialog, public ::testing::WithParamInterface<A
 TEST_P(SearchAddAll, AddsTheNewPathsAndOffersToClearTheResults) {
     const AddAllCase& row = GetParam();
     writeFiles(path("top"), {"a.wav", "b.wav", "c.wav"});
-    window.list(row.list) = {path("top/b.wav"), QStringLiteral("/elsewhere/z.wav")};
+    window.setEntries(row.list, {path("top/b.wav"), QStringLiteral("/elsewhere/z.wav")});
     open();
     searchFolder(path("top"));
     const QStringList found = results();
     ASSERT_EQ(found.size(), 3);
 
-    window.messageAnswer = row.answer;
+    messages.answer(row.answer);
     click(row.buttonName);
     QStringList expected = {path("top/b.wav"), QStringLiteral("/elsewhere/z.wav")};
     for (const QString& file : found) {
         if (!expected.contains(file))
             expected.append(file);
     }
-    EXPECT_EQ(window.list(row.list), expected);
+    EXPECT_EQ(window.entries(row.list), expected);
     const WindowList other = row.list == WindowList::Audition ? WindowList::Passed : WindowList::Audition;
-    EXPECT_TRUE(window.list(other).isEmpty());
+    EXPECT_TRUE(window.entries(other).isEmpty());
     EXPECT_EQ(status(), QStringLiteral("Complete"));
 
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].kind, MessageKind::Confirmation);
-    EXPECT_EQ(window.messages[0].text, QStringLiteral("Clear the Results List ?"));
-    EXPECT_EQ(window.messages[0].buttons, MessageButton::Yes | MessageButton::No);
-    EXPECT_EQ(window.messages[0].helpContext, 0);
+    EXPECT_EQ(messages.questions(), (std::vector<test::Asked>{{MessageKind::Confirmation,
+                                                               QStringLiteral("Clear the Results List ?"),
+                                                               MessageButton::Yes | MessageButton::No, 0}}));
     const bool cleared = row.answer == MessageButton::Yes;
     EXPECT_EQ(results().isEmpty(), cleared);
     for (const char* name : {"bbClear", "bbAddAudition", "bbAddPassed"})
@@ -531,6 +533,26 @@ TEST_F(SearchDialog, ClosedByTheProgramWhileItSearchesItStopsTheSearchFirst) {
     EXPECT_EQ(text("lNumFF"), QString::number(results().size()));
 }
 
+TEST_F(SearchDialog, AWindowCloseDuringASearchStopsItAndClosesTheDialogFirst) {
+    writeFiles(path("top"), manyFiles(200, 10));
+    open();
+    bool running = false;
+    whileSearching([&] {
+        if (results().size() < 5)
+            return false;
+        running = window.toolRunning;
+        window.closeAsked = true;
+        return true;
+    });
+    searchFolder(path("top"));
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(window.toolRunning);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->searching());
+    EXPECT_LT(results().size(), 200);
+    EXPECT_EQ(window.log, (QStringList{QStringLiteral("tool started"), QStringLiteral("tool ended")}));
+}
+
 TEST_F(SearchDialog, ChoosingADriveOrAFolderPicksWhereToSearch) {
     drives = {driveAt(path("first"), MountKind::Fixed), driveAt(path("second"), MountKind::Fixed)};
     open();
@@ -540,22 +562,53 @@ TEST_F(SearchDialog, ChoosingADriveOrAFolderPicksWhereToSearch) {
     EXPECT_TRUE(control<QRadioButton>("rgDriveSpecificDirectory")->isChecked());
 
     click("rgDriveAllLocalDrives");
-    QString askedCaption;
-    dialog->chooseFolder = [&](QWidget*, const QString& caption, const QString& start) {
-        askedCaption = caption;
-        EXPECT_EQ(start, path("x"));
-        return path("chosen");
-    };
-    click("deSpecDirButton");
-    EXPECT_EQ(askedCaption, QStringLiteral("Choose Starting Directory for Search"));
-    EXPECT_EQ(control<QLineEdit>("deSpecDir")->text(), path("chosen"));
+    QString askedTitle;
+    const FolderEdit::Chooser previous =
+        FolderEdit::setChooser([&](QWidget*, const QString& title, const QString& start) {
+            askedTitle = title;
+            EXPECT_EQ(start, path("x"));
+            return path("chosen");
+        });
+    auto* folder = control<FolderEdit>("deSpecDir");
+    for (QToolButton* browse : folder->findChildren<QToolButton*>()) {
+        if (browse->defaultAction() == folder->browseAction())
+            QTest::mouseClick(browse, Qt::LeftButton);
+    }
+    FolderEdit::setChooser(previous);
+    EXPECT_EQ(askedTitle, QStringLiteral("Choose Starting Directory for Search"));
+    EXPECT_EQ(folder->text(), path("chosen"));
     EXPECT_TRUE(control<QRadioButton>("rgDriveSpecificDirectory")->isChecked());
 }
 
-TEST_F(SearchDialog, HelpOpensTheSearchTopic) {
+class SearchHelp : public SearchDialog {
+protected:
+    SearchHelp() : cacheHome_("XDG_CACHE_HOME", QFile::encodeName(cache_.path()).toStdString()) {
+        setHelpCollectionPath(QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION));
+    }
+    ~SearchHelp() override {
+        destroyHelpWindow();
+        setHelpCollectionPath({});
+    }
+
+    QTemporaryDir cache_;
+    test::ScopedEnvironment cacheHome_;
+};
+
+TEST_F(SearchHelp, HelpButtonAndF1OpenTheSearchTopicAndLeaveTheDialogOpen) {
     open();
     click("bbHelp");
-    EXPECT_EQ(window.helpShown, std::vector<int>{70});
+    HelpWindow& help = helpWindow();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.currentPage().toString(), HelpWindow::pageUrl(QStringLiteral("search.html")).toString());
+    EXPECT_TRUE(dialog->isVisible());
+
+    help.showContents();
+    // Back in the dialog, as a person would be to press F1 there.
+    QApplication::setActiveWindow(dialog.get());
+    control<QLineEdit>("eSearchFilename")->setFocus();
+    QTest::keyClick(control<QLineEdit>("eSearchFilename"), Qt::Key_F1);
+    EXPECT_EQ(help.currentPage().toString(), HelpWindow::pageUrl(QStringLiteral("search.html")).toString());
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(SearchDialog, ExitClosesTheDialog) {
@@ -579,7 +632,7 @@ protected:
 
 TEST_F(SearchCommand, ShowsTheDialogModallyAndThenRefreshesTheWindow) {
     writeFiles(path("top"), {"a.wav", "sub/b.wav"});
-    window.messageAnswer = MessageButton::No;
+    messages.answer(MessageButton::No);
     whileShown([&](SingleSearch& shown) {
         EXPECT_TRUE(shown.isModal());
         shown.findChild<QLineEdit*>("deSpecDir")->setText(path("top"));
@@ -589,7 +642,7 @@ TEST_F(SearchCommand, ShowsTheDialogModallyAndThenRefreshesTheWindow) {
         QTest::mouseClick(shown.findChild<QPushButton*>("bbExit"), Qt::LeftButton);
     });
     searchForWaveFiles(window);
-    EXPECT_EQ(sorted(window.list(WindowList::Passed)), sorted({path("top/a.wav"), path("top/sub/b.wav")}));
+    EXPECT_EQ(sorted(window.entries(WindowList::Passed)), sorted({path("top/a.wav"), path("top/sub/b.wav")}));
     EXPECT_EQ(window.checkButtonsCalls, 1);
 }
 

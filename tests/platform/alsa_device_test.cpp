@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +19,6 @@ class AlsaDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        hadConfigPath = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
-        oldConfigPath = qgetenv("ALSA_CONFIG_PATH");
         useConfig("pcm.!default { type null }\n");
         chooseSoundDevice("alsa");
     }
@@ -29,18 +26,9 @@ protected:
     void TearDown() override {
         if (device.handle)
             device.close();
-        if (hadConfigPath)
-            qputenv("ALSA_CONFIG_PATH", oldConfigPath);
-        else
-            qunsetenv("ALSA_CONFIG_PATH");
     }
 
-    // ALSA reads its configuration again when the path changes, also within one process.
-    void useConfig(const std::string& text) {
-        const std::string path = dir.filePath(QString("alsa-%1.conf").arg(++configs)).toStdString();
-        std::ofstream(path) << text;
-        qputenv("ALSA_CONFIG_PATH", QByteArray::fromStdString(path));
-    }
+    void useConfig(const std::string& text) { config.use(text); }
 
     void open() { ASSERT_EQ(device.open(format, log.notify()), SoundResult::Ok); }
 
@@ -50,9 +38,7 @@ protected:
     // 44100 Hz stereo 16-bit: 176.4 bytes per millisecond.
     const WaveFormatEx format = pcmFormat(44100, 2, 16);
     QTemporaryDir dir;
-    bool hadConfigPath = false;
-    QByteArray oldConfigPath;
-    int configs = 0;
+    AlsaConfig config{dir.path()};
     NoticeLog log;
     TestDevice device;
 };
@@ -118,12 +104,7 @@ TEST_F(AlsaDeviceTest, MissingCardIsReportedAndTheChoiceFallsBackToTheNullDevice
     ASSERT_EQ(soundOutGetErrorText(SoundResult::NoDevice, text), SoundResult::Ok);
     EXPECT_EQ(text, "No sound device was found");
 
-    chooseSoundDevice("");
-    EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
-        << soundDeviceStatus();
-    SoundOutCaps caps;
-    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
-    EXPECT_EQ(caps.productName, "Null sound device");
+    expectAutomaticChoiceFallsBackToTheNullDevice();
     ASSERT_EQ(soundOutOpen(&device.handle, SoundMapperId, &format, log.notify(), SoundOpenMode::Play),
               SoundResult::Ok);
 }
@@ -178,6 +159,8 @@ TEST(AlsaErrors, BecomeResultsWithClearTexts) {
         {-ENOENT, SoundResult::NoDevice},
         {-ENODEV, SoundResult::NoDevice},
         {-ENXIO, SoundResult::NoDevice},
+        {-ECONNREFUSED, SoundResult::NoDevice},
+        {-EHOSTDOWN, SoundResult::NoDevice},
         {-ENOMEM, SoundResult::NoMemory},
         {-EIO, SoundResult::DeviceFailed},
         {-EBADFD, SoundResult::DeviceFailed},

@@ -121,8 +121,128 @@ TEST_P(EncodedFormat, ASmallDestinationIsNeverOverrun) {
     }
 }
 
+// One stream of the program's manager from a format to its PCM, converting a whole run of bytes
+// per call into a destination of the size the stream asks for.
+class DecoderStream {
+public:
+    explicit DecoderStream(const WaveFormatEx& format) {
+        WaveFormatEx pcm{};
+        pcm.wFormatTag = WAVE_FORMAT_PCM;
+        EXPECT_EQ(codecManager().formatSuggest(&format, &pcm, sizeof pcm, CODEC_SUGGEST_FORMATTAG),
+                  CodecResult::Ok);
+        EXPECT_EQ(codecManager().streamOpen(&stream_, &format, &pcm, 0), CodecResult::Ok);
+    }
+    ~DecoderStream() { codecManager().streamClose(stream_, 0); }
+    DecoderStream(const DecoderStream&) = delete;
+    DecoderStream& operator=(const DecoderStream&) = delete;
+
+    struct Converted {
+        CodecResult result = CodecResult::Ok;
+        uint32_t sourceBytesUsed = 0;
+        std::vector<int16_t> samples;
+    };
+
+    // A frame cut short at the end needs room for one more frame than the stream's size promises.
+    Converted convert(std::vector<uint8_t> source, uint32_t flags, uint32_t roomForMore = 2 * 1152 * 2) {
+        Converted converted;
+        uint32_t destBytes = 0;
+        EXPECT_EQ(codecManager().streamSize(stream_, static_cast<uint32_t>(source.size()), &destBytes,
+                                            CODEC_SIZE_SOURCE),
+                  CodecResult::Ok);
+        std::vector<uint8_t> dest(destBytes + roomForMore);
+        CodecStreamHeader header;
+        header.source = source.data();
+        header.sourceBytes = static_cast<uint32_t>(source.size());
+        header.dest = dest.data();
+        header.destBytes = static_cast<uint32_t>(dest.size());
+        EXPECT_EQ(codecManager().streamPrepareHeader(stream_, &header, 0), CodecResult::Ok);
+        converted.result = codecManager().streamConvert(stream_, &header, flags);
+        converted.sourceBytesUsed = header.sourceBytesUsed;
+        const auto* out = reinterpret_cast<const int16_t*>(dest.data());
+        converted.samples.assign(out, out + header.destBytesUsed / 2);
+        EXPECT_EQ(codecManager().streamUnprepareHeader(stream_, &header, 0), CodecResult::Ok);
+        return converted;
+    }
+
+    CodecResult reset() { return codecManager().streamReset(stream_, 0); }
+
+private:
+    CodecStreamHandle stream_{};
+};
+
+// After a reset nothing of the data converted before (a decoder's state) reaches what follows.
+TEST_P(EncodedFormat, AfterAResetAStreamDecodesAsAFreshOneDoes) {
+    const EncodedAudio& audio = encoded(GetParam());
+    DecoderStream fresh(*audio.format.get());
+    const DecoderStream::Converted expected = fresh.convert(audio.data, CODEC_CONVERT_BLOCKALIGN);
+    ASSERT_EQ(expected.result, CodecResult::Ok);
+
+    DecoderStream stream(*audio.format.get());
+    const std::vector<uint8_t> firstPart(audio.data.begin(), audio.data.begin() + audio.data.size() * 3 / 5);
+    ASSERT_EQ(stream.convert(firstPart, CODEC_CONVERT_BLOCKALIGN).result, CodecResult::Ok);
+    ASSERT_EQ(stream.reset(), CodecResult::Ok);
+    const DecoderStream::Converted again = stream.convert(audio.data, CODEC_CONVERT_BLOCKALIGN);
+    ASSERT_EQ(again.result, CodecResult::Ok);
+    EXPECT_EQ(again.samples, expected.samples);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, EncodedFormat, ::testing::ValuesIn(kEncodedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- The end of the data ---------------------------------------------------------------------------
+
+struct CutMp3Case {
+    const char* name;
+    std::size_t cutBytes; // taken off the end of the data, inside its last frame of 418 bytes
+};
+
+void PrintTo(const CutMp3Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CutMp3 : public ::testing::TestWithParam<CutMp3Case> {};
+
+// A frame cut short by the end of the data is decoded as far as it goes, as libavcodec decodes the
+// last packet its parser gives; the stream then begins anew.
+TEST_P(CutMp3, TheEndOfTheDataDecodesItsLastFrameAsFarAsItGoes) {
+    const EncodedAudio& whole = encoded(kEncodedCases[8]);
+    ASSERT_STREQ(kEncodedCases[8].name, "Mp3Stereo44100");
+    EncodedAudio cut{WaveFormatBuffer(whole.format.get(), whole.format.size()), whole.data, whole.original};
+    cut.data.resize(cut.data.size() - GetParam().cutBytes);
+    const std::vector<int16_t> expected = testing::decodeDirect(cut);
+
+    DecoderStream going(*cut.format.get());
+    const DecoderStream::Converted held = going.convert(cut.data, CODEC_CONVERT_BLOCKALIGN);
+    EXPECT_LT(held.samples.size(), expected.size()) << "without the end the last frame waits";
+    DecoderStream stream(*cut.format.get());
+    const DecoderStream::Converted ended =
+        stream.convert(cut.data, CODEC_CONVERT_BLOCKALIGN | CODEC_CONVERT_END);
+    ASSERT_EQ(ended.result, CodecResult::Ok);
+    EXPECT_EQ(ended.sourceBytesUsed, cut.data.size());
+    EXPECT_EQ(ended.samples.size(), expected.size());
+    EXPECT_EQ(ended.samples, expected);
+    EXPECT_EQ(stream.convert(cut.data, CODEC_CONVERT_BLOCKALIGN | CODEC_CONVERT_END).samples, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutMp3,
+                         ::testing::Values(CutMp3Case{"OneByte", 1}, CutMp3Case{"AHundredBytes", 100},
+                                           CutMp3Case{"AllButTheHeaderAndSideInfo", 380},
+                                           CutMp3Case{"AllButEightBytes", 410}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A block cut short holds no whole sample: the end of the data uses it up and gives nothing of it.
+TEST(DataEnd, ABlockCutShortIsDroppedAtTheEndOfTheData) {
+    const EncodedCase& c = kEncodedCases[5];
+    ASSERT_STREQ(c.name, "ImaAdpcmMono22050");
+    const EncodedAudio& audio = encoded(c);
+    std::vector<uint8_t> data = audio.data;
+    data.insert(data.end(), audio.data.begin(), audio.data.begin() + 100);
+    DecoderStream stream(*audio.format.get());
+    const DecoderStream::Converted ended = stream.convert(data, CODEC_CONVERT_BLOCKALIGN | CODEC_CONVERT_END);
+    ASSERT_EQ(ended.result, CodecResult::Ok);
+    EXPECT_EQ(ended.sourceBytesUsed, data.size());
+    EXPECT_EQ(ended.samples, testing::decodeDirect(audio));
+}
 
 // --- Samples known exactly ---------------------------------------------------------------------
 

@@ -267,5 +267,32 @@ TEST_F(Mmio, FileNamesExistDeleteRenameAndQualify) {
     EXPECT_EQ(mmioQualifyName(""), std::nullopt);
 }
 
+using named_cases::PrintTo;
+
+struct QualifyCase {
+    const char* name;
+    const char* fileName;
+};
+
+class QualifiedName : public ::testing::TestWithParam<QualifyCase> {};
+
+TEST_P(QualifiedName, IsTheLexicallyNormalAbsoluteName) {
+    const std::string name = GetParam().fileName;
+    EXPECT_EQ(mmioQualifyName(name), std::filesystem::absolute(name).lexically_normal().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, QualifiedName,
+    ::testing::Values(QualifyCase{"PlainFullPath", "/home/me/take 1.wav"}, QualifyCase{"Root", "/"},
+                      QualifyCase{"TrailingSlash", "/home/me/"}, QualifyCase{"DoubledSlash", "/home//me.wav"},
+                      QualifyCase{"LeadingDoubledSlash", "//home/me.wav"},
+                      QualifyCase{"TrailingDoubledSlash", "/home/me//"},
+                      QualifyCase{"DotPart", "/home/./me.wav"}, QualifyCase{"DotAtTheEnd", "/home/me/."},
+                      QualifyCase{"DotDotPart", "/home/x/../me.wav"},
+                      QualifyCase{"DotDotAboveTheRoot", "/../me.wav"},
+                      QualifyCase{"NamesWithDots", "/home/.me/..x/a..b.wav"},
+                      QualifyCase{"RelativeName", "sub/me.wav"}),
+    named_cases::CaseName());
+
 } // namespace
 } // namespace cantrevo

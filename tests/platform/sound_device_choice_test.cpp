@@ -150,36 +150,52 @@ TEST(ErrorText, EveryResultHasItsText) {
 // A stand-in for a codec: "format" 0x7A01 is unsigned 8-bit mono, played as 16-bit PCM.
 constexpr uint16_t widenedTag = 0x7A01;
 
+// What the device asked of its converters: for each buffer converted whether it ended the data, and
+// the resets.
+struct ConverterCalls {
+    std::vector<bool> endsOfData;
+    int resets = 0;
+};
+
 class Widener : public SoundFormatConverter {
 public:
-    explicit Widener(uint32_t rate) : pcm_(test::pcmFormat(rate, 1, 16)) {}
+    explicit Widener(uint32_t rate, ConverterCalls* calls = nullptr)
+        : pcm_(test::pcmFormat(rate, 1, 16)), calls_(calls) {}
     const WaveFormatEx& pcmFormat() const override { return pcm_; }
     uint32_t pcmBytesFor(uint32_t sourceBytes) const override { return 2 * sourceBytes; }
-    uint32_t convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* pcm) override {
+    uint32_t convert(const uint8_t* source, uint32_t sourceBytes, bool endOfData, uint8_t* pcm) override {
+        if (calls_)
+            calls_->endsOfData.push_back(endOfData);
         for (uint32_t i = 0; i < sourceBytes; ++i) {
             pcm[2 * i] = 0;
             pcm[2 * i + 1] = static_cast<uint8_t>(source[i] - 128);
         }
         return 2 * sourceBytes;
     }
+    void reset() override {
+        if (calls_)
+            ++calls_->resets;
+    }
 
 private:
     WaveFormatEx pcm_;
+    ConverterCalls* calls_;
 };
 
 class ConverterSeam : public ::testing::Test {
 protected:
     void SetUp() override {
-        setSoundConverterFactory([](const WaveFormatEx& format) -> std::unique_ptr<SoundFormatConverter> {
+        setSoundConverterFactory([this](const WaveFormatEx& format) -> std::unique_ptr<SoundFormatConverter> {
             if (format.wFormatTag != widenedTag)
                 return nullptr;
-            return std::make_unique<Widener>(format.nSamplesPerSec);
+            return std::make_unique<Widener>(format.nSamplesPerSec, &calls);
         });
         source = withTag(pcmFormat(8000, 1, 8), widenedTag);
     }
     void TearDown() override { setSoundConverterFactory({}); }
 
     WaveFormatEx source{};
+    ConverterCalls calls;
 };
 
 TEST_F(ConverterSeam, MapperAnswersYesWhenAConverterExists) {
@@ -223,14 +239,36 @@ TEST_F(ConverterSeam, MapperPlaysTheConvertedBytes) {
 
     Widener widener(8000);
     std::vector<uint8_t> expected(1600);
-    widener.convert(first.data.data(), 400, expected.data());
-    widener.convert(second.data.data(), 400, expected.data() + 800);
+    widener.convert(first.data.data(), 400, false, expected.data());
+    widener.convert(second.data.data(), 400, false, expected.data() + 800);
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), 44 + 1600);
     EXPECT_EQ(static_cast<uint8_t>(bytes[34]), 16) << "the file holds 16-bit PCM";
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()), expected);
+}
+
+TEST_F(ConverterSeam, TheConverterHearsOfTheEndOfTheDataAndOfEveryReset) {
+    chooseSoundDevice("null");
+    NoticeLog log;
+    SoundOutHandle handle = 0;
+    ASSERT_EQ(soundOutOpen(&handle, SoundMapperId, &source, log.notify(), SoundOpenMode::Play),
+              SoundResult::Ok);
+    Buffer first(80, 1);
+    Buffer last(80, 2);
+    last.header.dwFlags |= WHDR_ENDOFDATA;
+    for (Buffer* buffer : {&first, &last}) {
+        ASSERT_EQ(soundOutPrepareHeader(handle, &buffer->header), SoundResult::Ok);
+        ASSERT_EQ(soundOutWrite(handle, &buffer->header), SoundResult::Ok);
+    }
+    EXPECT_EQ(calls.endsOfData, (std::vector<bool>{false, true}));
+    EXPECT_EQ(calls.resets, 0);
+    ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
+    EXPECT_EQ(calls.resets, 1);
+    ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
+    EXPECT_EQ(calls.resets, 2);
+    EXPECT_EQ(soundOutClose(handle), SoundResult::Ok);
 }
 
 } // namespace

@@ -4,13 +4,33 @@
 
 #include "platform/events/message_loop.h"
 #include "platform/sound/sound_device.h"
+#include "scoped_environment.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace cantrevo {
+
+// A result prints as its text, so that a failing comparison says what went wrong.
+inline void PrintTo(SoundResult result, std::ostream* out) {
+    std::string text;
+    if (soundOutGetErrorText(result, text) != SoundResult::Ok)
+        text = "unknown result";
+    *out << static_cast<uint32_t>(result) << " (" << text << ")";
+}
+
+} // namespace cantrevo
 
 namespace cantrevo::test {
 
@@ -38,6 +58,27 @@ struct Buffer {
     std::vector<uint8_t> data;
     WaveHdr header;
 };
+
+// Handles events until done() holds or limitMs have passed; true when done() holds.
+inline bool waitUntil(const std::function<bool()>& done, int limitMs) {
+    const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (Clock::now() >= limit)
+            return false;
+        waitProcessingEvents(2);
+    }
+    return true;
+}
+
+// With no ALSA device to be had, the automatic choice says why and plays to the null device.
+inline void expectAutomaticChoiceFallsBackToTheNullDevice() {
+    chooseSoundDevice("");
+    EXPECT_NE(soundDeviceStatus().find("No sound card could be opened"), std::string::npos)
+        << soundDeviceStatus();
+    SoundOutCaps caps;
+    ASSERT_EQ(soundOutGetDevCaps(SoundMapperId, caps), SoundResult::Ok);
+    EXPECT_EQ(caps.productName, "Null sound device");
+}
 
 struct Notice {
     uint32_t message = 0;
@@ -74,16 +115,7 @@ public:
         return n;
     }
 
-    // Handles events until done() holds or limitMs have passed; true when done() holds.
-    bool waitFor(const std::function<bool()>& done, int limitMs = 3000) {
-        const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
-        while (!done()) {
-            if (Clock::now() >= limit)
-                return false;
-            waitProcessingEvents(2);
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done, int limitMs = 3000) { return waitUntil(done, limitMs); }
 
     std::vector<Notice> notices;
 
@@ -161,6 +193,24 @@ public:
 
 private:
     uint32_t bytesPerFrame_ = 1;
+};
+
+// The ALSA configuration of one test, written into its folder. ALSA reads its configuration
+// again whenever the path changes, also within one process.
+class AlsaConfig {
+public:
+    explicit AlsaConfig(QString folder) : folder_(std::move(folder)) {}
+
+    void use(const std::string& text) {
+        const std::string path = (folder_ + QString("/alsa-%1.conf").arg(++written_)).toStdString();
+        std::ofstream(path) << text;
+        qputenv("ALSA_CONFIG_PATH", QByteArray::fromStdString(path));
+    }
+
+private:
+    ScopedEnvironment path_{"ALSA_CONFIG_PATH", ""};
+    QString folder_;
+    int written_ = 0;
 };
 
 inline long msBetween(Clock::time_point from, Clock::time_point to) {

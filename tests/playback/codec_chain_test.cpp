@@ -386,6 +386,29 @@ TEST_F(AcmTest, AStageKeepsWhatItCouldNotConsume) {
     EXPECT_EQ(stage.carried, 0);
 }
 
+// After a reset the chain converts as a new chain does: nothing it carried leads the new data.
+TEST_F(AcmTest, AResetChainConvertsAsANewChainDoes) {
+    constexpr uint16_t blockBytes = 256;
+    const std::vector<uint8_t> data = imaAdpcmEncode(makeTone(1, 10 * 505), blockBytes);
+    const WaveFormatBuffer ima = imaAdpcmFormat(22050, blockBytes);
+    const WaveFormatEx pcm = pcmFormat(44100, 2, 16);
+    std::vector<uint8_t> freshSource(1024);
+    std::unique_ptr<ACMChain> fresh = ACMCreateChain(ima.get(), &pcm, freshSource.data(), 1024, true);
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<uint8_t> expected = convertInPieces(*fresh, data, {1000});
+
+    std::vector<uint8_t> source(1024);
+    std::unique_ptr<ACMChain> chain = ACMCreateChain(ima.get(), &pcm, source.data(), 1024, true);
+    ASSERT_NE(chain, nullptr);
+    convertInPieces(*chain, std::vector<uint8_t>(data.begin(), data.begin() + 1100), {1000});
+    ASSERT_EQ(chain->stages[0]->carried, 1100 - 4 * blockBytes);
+    ACMResetChain(chain.get());
+    for (const auto& stage : chain->stages)
+        EXPECT_EQ(stage->carried, 0);
+    EXPECT_EQ(convertInPieces(*chain, data, {1000}), expected);
+    ACMResetChain(nullptr);
+}
+
 // ---- failures, with a codec of the test's own
 
 constexpr uint16_t kTestTag = 0x7777;
@@ -394,6 +417,7 @@ struct TestCodecControl {
     bool failConvert = false;
     bool zeroSize = false;
     int openStreams = 0;
+    int resets = 0;
 };
 
 // One byte per frame, decoded into a 16-bit sample of that byte in the high half.
@@ -416,6 +440,7 @@ public:
         destBytesUsed = 2 * sourceBytesUsed;
         return CodecResult::Ok;
     }
+    void reset() override { ++control_.resets; }
 
 private:
     TestCodecControl& control_;
@@ -471,6 +496,14 @@ TEST_F(TestCodecChain, FreeingTheChainClosesEveryStream) {
     EXPECT_EQ(control_.openStreams, 1);
     ACMFreeChain(chain);
     EXPECT_EQ(control_.openStreams, 0);
+}
+
+TEST_F(TestCodecChain, ResettingTheChainResetsItsCodecStream) {
+    const WaveFormatEx dest = pcmFormat(8000, 1, 16);
+    std::unique_ptr<ACMChain> chain = ACMCreateChain(&source_, &dest, nullptr, 512, true);
+    ASSERT_NE(chain, nullptr);
+    ACMResetChain(chain.get());
+    EXPECT_EQ(control_.resets, 1);
 }
 
 TEST_F(TestCodecChain, AStageThatCannotBeSizedUndoesTheWholeChain) {

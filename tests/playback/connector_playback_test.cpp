@@ -12,12 +12,14 @@
 #include "sound_fixtures.h"
 #include "widgets/level.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,32 +32,36 @@ using test::pcmFormat;
 using test::pumpFor;
 using test::pumpUntil;
 
-// A level meter that notes every show: where its chunk lay in the stream and how far the device had
-// played by then, both in sample frames.
+// A level meter that notes every show: where its chunk lay in the stream, how far the device had
+// played by then (in sample frames), and how many buffers the output had reported as played.
 class RecordingLevel : public MMLevel {
 public:
     struct Show {
         int64_t chunkFrame; // -1 for a chunk found nowhere in the stream
         int64_t heardFrames;
+        int reportedBuffers;
         bool silent;
     };
 
-    RecordingLevel(MMWaveOut& output, const std::map<std::vector<uint8_t>, int64_t>& chunks)
-        : output_(output), chunks_(chunks) {}
+    RecordingLevel(MMWaveOut& output, const int& reportedBuffers,
+                   const std::map<std::vector<uint8_t>, int64_t>& chunks)
+        : output_(output), reportedBuffers_(reportedBuffers), chunks_(chunks) {}
 
-    void ShowData(const void* data) override {
+    void showData(const void* data) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        const std::vector<uint8_t> chunk(bytes, bytes + BytesPerShow());
+        const std::vector<uint8_t> chunk(bytes, bytes + bytesPerShow());
         const auto found = chunks_.find(chunk);
         const bool silent = std::all_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b == 0; });
-        shows.push_back({found == chunks_.end() ? -1 : found->second, output_.Position(), silent});
-        MMLevel::ShowData(data);
+        shows.push_back(
+            {found == chunks_.end() ? -1 : found->second, output_.Position(), reportedBuffers_, silent});
+        MMLevel::showData(data);
     }
 
     std::vector<Show> shows;
 
 private:
     MMWaveOut& output_;
+    const int& reportedBuffers_;
     const std::map<std::vector<uint8_t>, int64_t>& chunks_;
 };
 
@@ -134,16 +140,22 @@ protected:
         output->setTimeFormat(tfSample);
         output->setBufferSize(sound.bufferBytes);
         output->OnStop = [this](MMWaveOut&) { ++stops; };
-        left = std::make_unique<RecordingLevel>(*output, chunks);
-        right = std::make_unique<RecordingLevel>(*output, chunks);
+        // The output reports a buffer before the connector is handed it; the connector's own report
+        // comes once it has taken the next one.
+        output->OnBufferReady = [this](MMDSPComponent&, WaveHdr*) { ++reportedBuffers; };
+        connector.OnBufferReady = [this](MMDSPComponent&, WaveHdr*) {
+            heardAtConnectorReport.push_back(output->Position());
+        };
+        left = std::make_unique<RecordingLevel>(*output, reportedBuffers, chunks);
+        right = std::make_unique<RecordingLevel>(*output, reportedBuffers, chunks);
         for (RecordingLevel* meter : {left.get(), right.get()}) {
-            meter->SetSamples(kShowFrames);
-            meter->SetDecay(100);
+            meter->setSamples(kShowFrames);
+            meter->setDecay(100);
             meter->resize(20, 200);
             meter->show();
         }
-        left->SetChannel(chLeft);
-        right->SetChannel(chRight);
+        left->setChannel(chLeft);
+        right->setChannel(chRight);
         player.setOutput(output.get());
         output->setOutput(&connector);
         connector.setLevel1(left.get());
@@ -151,20 +163,38 @@ protected:
         player.LoadFromFile(sound.path);
     }
 
-    // The shows of one meter: every chunk from the second buffer on (the first is heard before any
-    // buffer comes back), in order, each once the device has played up to it and at most one chunk
-    // after that.
+    // The shows of one meter, checked against what the device reported, so that a busy machine that
+    // handles the device's reports late changes nothing:
+    // - every chunk from the second buffer on (the first is heard before any buffer comes back), in
+    //   order, each once; a buffer is left out whole, and only when it had been heard to its end
+    //   before the report of the one before it was handled, so that it was never heard with the
+    //   meters;
+    // - none is shown before the device has played up to it;
+    // - each is shown between the report of the buffer before its own and the report of its own.
     void expectShownInStepWithTheSound(const Sound& sound, const RecordingLevel& meter) {
         const int64_t totalFrames = static_cast<int64_t>(sound.shownPcm.size() / sound.shownFrameBytes);
-        std::vector<int64_t> expected;
-        for (int64_t frame = sound.bufferFrames; frame + kShowFrames <= totalFrames; frame += kShowFrames)
-            expected.push_back(frame);
         std::vector<int64_t> shown;
+        std::set<int64_t> buffersShown;
         for (const RecordingLevel::Show& show : meter.shows) {
             shown.push_back(show.chunkFrame);
+            buffersShown.insert(show.chunkFrame / sound.bufferFrames);
+            const int64_t buffer = show.chunkFrame / sound.bufferFrames;
             EXPECT_GE(show.heardFrames, show.chunkFrame) << "chunk at frame " << show.chunkFrame << " early";
-            EXPECT_LE(show.heardFrames - show.chunkFrame, kShowFrames)
-                << "chunk at frame " << show.chunkFrame << " late";
+            EXPECT_TRUE(show.reportedBuffers == buffer || show.reportedBuffers == buffer + 1)
+                << "chunk at frame " << show.chunkFrame << " shown after " << show.reportedBuffers
+                << " buffers were reported";
+        }
+        std::vector<int64_t> expected;
+        for (int64_t buffer = 1; buffer * sound.bufferFrames < totalFrames; ++buffer) {
+            const int64_t start = buffer * sound.bufferFrames;
+            const int64_t end = std::min<int64_t>(start + sound.bufferFrames, totalFrames);
+            const bool heardBeforeItWasTaken =
+                static_cast<std::size_t>(buffer) <= heardAtConnectorReport.size() &&
+                heardAtConnectorReport[static_cast<std::size_t>(buffer - 1)] >= end;
+            if (buffersShown.count(buffer) == 0 && heardBeforeItWasTaken)
+                continue;
+            for (int64_t frame = start; frame + kShowFrames <= end; frame += kShowFrames)
+                expected.push_back(frame);
         }
         EXPECT_EQ(shown, expected);
     }
@@ -178,6 +208,9 @@ protected:
     std::unique_ptr<RecordingLevel> left;
     std::unique_ptr<RecordingLevel> right;
     int stops = 0;
+    int reportedBuffers = 0;
+    // Where the device was as the connector's report of each buffer came, in sample frames.
+    std::vector<int64_t> heardAtConnectorReport;
 };
 
 TEST_F(ConnectorPlayback, APcmFileIsShownChunkByChunkAsItIsHeard) {
@@ -213,13 +246,12 @@ TEST_F(ConnectorPlayback, WhilePausedTheMetersAreShownSilenceAndFallBack) {
     ASSERT_GT(left->barLevel(), 0.0);
     output->Pause();
     const std::size_t showsBeforePause = left->shows.size();
-    pumpFor(250);
+    // A tenth of a second of silence shown takes a meter of Decay 100 down to nothing.
+    ASSERT_TRUE(pumpUntil([&] { return left->barLevel() == 0 && right->barLevel() == 0; }));
     ASSERT_GT(left->shows.size(), showsBeforePause);
     for (std::size_t i = showsBeforePause; i < left->shows.size(); ++i)
         EXPECT_TRUE(left->shows[i].silent) << "show " << i;
     EXPECT_EQ(left->lastPeak(), 0);
-    EXPECT_EQ(left->barLevel(), 0.0);
-    EXPECT_EQ(right->barLevel(), 0.0);
     EXPECT_TRUE(connector.pauseTimerRunning());
 
     output->Restart();

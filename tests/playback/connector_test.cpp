@@ -1,11 +1,13 @@
 // The connector on its own: a source component feeds it buffers as the wave output reports them, and
 // recording displays note what they are given and when.
+#include "../platform/codec_fixture.h"
 #include "audio/pcm_sup.h"
 #include "playback/connector.h"
 #include "playback/wave_out.h"
 #include "playback_test_support.h"
 #include "sound_fixtures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace cantrevo {
 namespace {
@@ -40,24 +43,28 @@ public:
         std::vector<uint8_t> bytes;
     };
 
-    void SetPCMFormat(const WaveFormatEx* format) override {
+    void setPCMFormat(const WaveFormatEx* format) override {
         if (!pcmIsValidFormat(format))
             throw std::runtime_error("Invalid WaveFormat");
         formats.push_back(*format);
     }
-    void ResetDisplay() override { ++resets; }
-    void ShowData(const void* data) override {
+    void resetDisplay() override { ++resets; }
+    void showData(const void* data) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        shows.push_back({QueryMicroseconds(), std::vector<uint8_t>(bytes, bytes + bytesPerShow)});
+        shows.push_back({QueryMicroseconds(), std::vector<uint8_t>(bytes, bytes + chunkBytes)});
+        calls += 's';
         if (onShow)
             onShow();
     }
-    int BytesPerShow() const override { return bytesPerShow; }
+    int bytesPerShow() const override { return chunkBytes; }
+    void showsDone() override { calls += 'd'; }
 
-    int bytesPerShow = 200;
+    int chunkBytes = 200;
     std::vector<WaveFormatEx> formats;
     int resets = 0;
     std::vector<Show> shows;
+    // 's' for every show, 'd' for every end of a run of shows.
+    std::string calls;
     std::function<void()> onShow;
 };
 
@@ -275,13 +282,32 @@ TEST_F(ConnectorTest, WithoutSynchronizeTheFinishedBufferIsShownAtOnce) {
     start(pcmFormat(44100, 2, 16));
     Buffer finished(countingWords(2048, 0));
     Buffer playing(countingWords(2048, 1024));
-    const int64_t beforeUs = QueryMicroseconds();
     report(finished, &playing);
-    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 10; }, 2000));
+    // All ten chunks where the buffer arrives, in one run of shows, not one per chunk duration.
+    ASSERT_EQ(left.shows.size(), 10u);
     EXPECT_EQ(firstWord(left.shows.front()), 0);
     EXPECT_EQ(firstWord(left.shows.back()), 900);
-    // Ten passes back to back, not ten chunk durations (11 ms).
-    EXPECT_LT(left.shows.back().atUs - beforeUs, 11000);
+    EXPECT_EQ(left.calls, "ssssssssssd");
+    EXPECT_EQ(right.calls, left.calls);
+}
+
+// The displays paint once per run of shows: every run ends with one end-of-shows, and no end comes
+// without shows before it.
+TEST_F(ConnectorTest, EveryRunOfShowsEndsWithOneNoticeThatTheyAreDone) {
+    start(pcmFormat(44100, 2, 16));
+    Buffer first(countingWords(2048, 0));
+    Buffer second(countingWords(2048, 1024));
+    Buffer third(countingWords(2048, 2048));
+    report(first, &second);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 10; }, 2000));
+    report(second, &third);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 20 && left.calls.back() == 'd'; }, 2000));
+    pumpFor(20);
+    EXPECT_EQ(std::count(left.calls.begin(), left.calls.end(), 's'), 20);
+    EXPECT_EQ(left.calls.front(), 's');
+    EXPECT_EQ(left.calls.back(), 'd');
+    EXPECT_EQ(left.calls.find("dd"), std::string::npos) << left.calls;
+    EXPECT_EQ(right.calls, left.calls);
 }
 
 TEST_F(ConnectorTest, WithoutRealTimeEachBufferShowsItsFirstChunkAsItArrives) {
@@ -306,7 +332,7 @@ TEST_F(ConnectorTest, WithoutRealTimeEachBufferShowsItsFirstChunkAsItArrives) {
 
 TEST_F(ConnectorTest, WhilePausedTheDisplaysAreShownSilenceOncePerBuffer) {
     // 8-bit mono at 8000 Hz: a 2048-byte buffer lasts 256 ms, a 50-byte chunk 6.25 ms.
-    left.bytesPerShow = right.bytesPerShow = 50;
+    left.chunkBytes = right.chunkBytes = 50;
     start(pcmFormat(8000, 1, 8));
     Buffer finished(std::vector<uint8_t>(2048, 200));
     Buffer playing(std::vector<uint8_t>(2048, 250));
@@ -332,7 +358,7 @@ TEST_F(ConnectorTest, WhilePausedTheDisplaysAreShownSilenceOncePerBuffer) {
 }
 
 TEST_F(ConnectorTest, StoppingWhilePausedEndsThePauseTimerAndTheLoop) {
-    left.bytesPerShow = right.bytesPerShow = 50;
+    left.chunkBytes = right.chunkBytes = 50;
     start(pcmFormat(8000, 1, 8));
     connector.Paused();
     ASSERT_TRUE(connector.pauseTimerRunning());
@@ -349,7 +375,7 @@ TEST_F(ConnectorTest, StoppingWhilePausedEndsThePauseTimerAndTheLoop) {
 
 TEST_F(ConnectorTest, ADisplayMayStopThePausedConnectorWhileItsLockIsHeld) {
     // 8-bit mono at 8000 Hz in buffers of 64 bytes: the pause timer ticks every 8 ms.
-    left.bytesPerShow = right.bytesPerShow = 8;
+    left.chunkBytes = right.chunkBytes = 8;
     connector.setBufferSize(64);
     start(pcmFormat(8000, 1, 8));
     Buffer finished(std::vector<uint8_t>(64, 200));
@@ -374,7 +400,7 @@ TEST_F(ConnectorTest, ADisplayMayStopThePausedConnectorWhileItsLockIsHeld) {
 
 TEST_F(ConnectorTest, ACompressedSourceIsShownThroughAChainThatStoppingFrees) {
     const WaveFormatBuffer muLaw = test::muLawFormat(1, 8000);
-    left.bytesPerShow = right.bytesPerShow = 100;
+    left.chunkBytes = right.chunkBytes = 100;
     start(*muLaw.get());
     ASSERT_TRUE(connector.running());
     ASSERT_NE(connector.conversionChain(), nullptr);
@@ -392,6 +418,29 @@ TEST_F(ConnectorTest, ACompressedSourceIsShownThroughAChainThatStoppingFrees) {
     EXPECT_FALSE(connector.pauseTimerRunning());
     pumpFor(10);
     EXPECT_FALSE(MMConnector::refreshLoopRunning());
+}
+
+// What the chain held of the buffers before a reset (a frame begun, the decoder's state) does not
+// lead those after it: the data heard again from its start is shown as it was the first time.
+TEST_F(ConnectorTest, AfterAResetACompressedSourceIsShownAsDecodedAfresh) {
+    connector.setRealTime(false);
+    connector.setSynchronize(false);
+    // One MPEG frame of 1152 stereo frames a show.
+    left.chunkBytes = right.chunkBytes = 1152 * 4;
+    const testing::EncodedAudio clip =
+        testing::encodeWithLibavcodec({"libmp3lame", WAVE_FORMAT_MPEGLAYER3, 2, 44100, 0, 128000}, 8820);
+    start(*clip.format.get());
+    ASSERT_NE(connector.conversionChain(), nullptr);
+    // One frame of about 418 bytes and the start of the next.
+    Buffer begun(std::vector<uint8_t>(clip.data.begin(), clip.data.begin() + 600));
+    report(begun, nullptr);
+    ASSERT_EQ(left.shows.size(), 1u);
+
+    connector.Resetting();
+    Buffer again(std::vector<uint8_t>(clip.data.begin(), clip.data.begin() + 2048));
+    report(again, nullptr);
+    ASSERT_EQ(left.shows.size(), 2u);
+    EXPECT_EQ(left.shows[1].bytes, left.shows[0].bytes);
 }
 
 TEST_F(ConnectorTest, ACompressedSourceWithoutAutoConvertDoesNotRun) {
@@ -453,6 +502,28 @@ TEST_F(ConnectorTest, TriggerRefreshesOnlyWithoutAutoTrigger) {
     const std::size_t shows = left.shows.size();
     connector.Trigger();
     EXPECT_EQ(left.shows.size(), shows);
+}
+
+// One timer paces every pass from the start of the loop to its end; buffers do not restart it.
+TEST_F(ConnectorTest, TheLoopKeepsOneTimerRunningFromStartToStop) {
+    start(pcmFormat(44100, 2, 16));
+    const auto* timer = MMConnector::connectorWindow()->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isActive());
+    const int timerId = timer->timerId();
+    Buffer first(countingWords(2048, 0));
+    Buffer second(countingWords(2048, 1024));
+    Buffer third(countingWords(2048, 2048));
+    report(first, &second);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 10; }, 2000));
+    report(second, &third);
+    ASSERT_TRUE(pumpUntil([&] { return left.shows.size() >= 20; }, 2000));
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->timerId(), timerId);
+
+    connector.Stopped();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(MMConnector::refreshLoopRunning());
 }
 
 TEST_F(ConnectorTest, TheLoopWaitsWithoutSpinningWhenNothingIsDue) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <QFile>
@@ -150,19 +151,27 @@ inline void putLe32(std::vector<uint8_t>& bytes, uint32_t value) {
         bytes.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// A RIFF WAVE file of the record (with its extra bytes unless it is PCM) and the data.
-inline bool writeWaveFile(const QString& path, const WaveFormatEx& format, const std::vector<uint8_t>& data) {
+// A RIFF WAVE file of the record (with its extra bytes unless it is PCM), a 'fact' chunk with the
+// sample count when one is given (as writers of compressed files put it before the data), and the data.
+inline bool writeWaveFile(const QString& path, const WaveFormatEx& format, const std::vector<uint8_t>& data,
+                          std::optional<uint32_t> factSamples = std::nullopt) {
     const std::size_t formatBytes =
         format.wFormatTag == WAVE_FORMAT_PCM ? 16 : sizeof(WaveFormatEx) + format.cbSize;
+    const std::size_t factBytes = factSamples ? 12 : 0;
     std::vector<uint8_t> file;
     const uint8_t* record = reinterpret_cast<const uint8_t*>(&format);
     file.insert(file.end(), {'R', 'I', 'F', 'F'});
-    putLe32(file, static_cast<uint32_t>(4 + 8 + formatBytes + (formatBytes & 1) + 8 + data.size()));
+    putLe32(file,
+            static_cast<uint32_t>(4 + 8 + formatBytes + (formatBytes & 1) + factBytes + 8 + data.size()));
     file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     putLe32(file, static_cast<uint32_t>(formatBytes));
     file.insert(file.end(), record, record + formatBytes);
     if ((formatBytes & 1) != 0)
         file.push_back(0);
+    if (factSamples) {
+        file.insert(file.end(), {'f', 'a', 'c', 't', 4, 0, 0, 0});
+        putLe32(file, *factSamples);
+    }
     file.insert(file.end(), {'d', 'a', 't', 'a'});
     putLe32(file, static_cast<uint32_t>(data.size()));
     file.insert(file.end(), data.begin(), data.end());

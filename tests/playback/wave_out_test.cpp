@@ -174,6 +174,21 @@ TEST_F(WaveOutTest, PlaysEveryBufferOnceInOrderThenStopsAndCloses) {
     EXPECT_FALSE(out->IsOpen());
 }
 
+// A converter behind the device gives out what it holds with that buffer, and not at a wrap.
+TEST_F(WaveOutTest, OnlyTheBufferThatEndsTheDataIsMarkedAsItsEnd) {
+    build(pcmFormat(8000, 1, 8), 1000, 256);
+    out->setLooping(true);
+    out->setLoopCount(1);
+    std::vector<bool> endsOfData;
+    out->OnBufferFilled = [&endsOfData](MMDSPComponent&, WaveHdr* header) {
+        endsOfData.push_back((header->dwFlags & WHDR_ENDOFDATA) != 0);
+    };
+    out->Start();
+    ASSERT_TRUE(pumpUntil([&] { return stops > 0; }));
+    // 1000 bytes in buffers of 256, twice: each pass in four buffers, the last cut short.
+    EXPECT_EQ(endsOfData, (std::vector<bool>{false, false, false, false, false, false, false, true}));
+}
+
 TEST_F(WaveOutTest, EndOfDataStopsAndLeavesTheDeviceOpenUntilClosed) {
     build(pcmFormat(22050, 1, 16), 4410, 1000);
     out->Start();

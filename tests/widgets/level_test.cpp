@@ -1,11 +1,11 @@
-#include "audio/pcm_sup.h"
+#include "level_test_support.h"
 #include "paint_probe.h"
 #include "widgets/level.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,35 +15,11 @@
 namespace cantrevo {
 namespace {
 
-std::vector<uint8_t> bytes16(std::initializer_list<int> samples) {
-    std::vector<uint8_t> bytes;
-    for (int sample : samples) {
-        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
-        bytes.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
-// Frames of 16-bit stereo with the same sample left and right.
-std::vector<uint8_t> stereoFrames(int frames, int sample) {
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < 2 * frames; ++i) {
-        const std::vector<uint8_t> one = bytes16({sample});
-        bytes.insert(bytes.end(), one.begin(), one.end());
-    }
-    return bytes;
-}
-
-WaveFormatEx pcmFormat(uint16_t bits, uint16_t channels, uint32_t rate) {
-    WaveFormatEx format{};
-    pcmBuildWaveHeader(format, bits, channels, rate);
-    return format;
-}
-
-// The sample magnitude that lights the share 'share' of a bar of rangeDb dB.
-int magnitudeFor(double share, int rangeDb) {
-    return static_cast<int>(std::lround(32767 * std::pow(10.0, (share - 1) * rangeDb / 20.0)));
-}
+using test::bytes16;
+using test::magnitudeFor;
+using test::middleLine;
+using test::pcmFormat;
+using test::stereoFrames;
 
 class LevelTest : public ::testing::Test {
 protected:
@@ -54,8 +30,8 @@ protected:
 
     // Shows one chunk of 16-bit stereo frames that all hold sample.
     void show(int sample) {
-        const std::vector<uint8_t> data = stereoFrames(meter.Samples(), sample);
-        meter.ShowData(data.data());
+        const std::vector<uint8_t> data = stereoFrames(meter.samples(), sample);
+        meter.showData(data.data());
     }
 
     MMLevel meter;
@@ -81,24 +57,24 @@ class LevelFormatTest : public LevelTest, public ::testing::WithParamInterface<F
 
 TEST_P(LevelFormatTest, TakesValidPcmAndRefusesTheRest) {
     const FormatCase& c = GetParam();
-    meter.SetBitLength(b8Bit);
-    meter.SetMode(mMono);
+    meter.setBitLength(b8Bit);
+    meter.setMode(mMono);
     WaveFormatEx format = pcmFormat(c.bits, c.channels, c.rate);
     format.wFormatTag = c.formatTag;
 
     if (c.valid) {
-        meter.SetPCMFormat(&format);
+        meter.setPCMFormat(&format);
     } else {
         try {
-            meter.SetPCMFormat(&format);
+            meter.setPCMFormat(&format);
             FAIL() << "no error";
         } catch (const EMMLevelError& error) {
             EXPECT_STREQ(error.what(), "Invalid WaveFormat");
         }
     }
-    EXPECT_EQ(meter.BitLength(), c.bitLength);
-    EXPECT_EQ(meter.Mode(), c.mode);
-    EXPECT_EQ(meter.BytesPerShow(), c.bytesPerShow);
+    EXPECT_EQ(meter.bitLength(), c.bitLength);
+    EXPECT_EQ(meter.mode(), c.mode);
+    EXPECT_EQ(meter.bytesPerShow(), c.bytesPerShow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,26 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LevelTest, RefusesNoFormatAtAll) {
-    EXPECT_THROW(meter.SetPCMFormat(nullptr), EMMLevelError);
+    EXPECT_THROW(meter.setPCMFormat(nullptr), EMMLevelError);
 }
 
 TEST_F(LevelTest, SamplesBelowOneAreStoredAsOneAndBytesPerShowFollows) {
-    meter.SetBitLength(b16Bit);
-    meter.SetMode(mStereo);
-    EXPECT_EQ(meter.Samples(), 50);
-    EXPECT_EQ(meter.BytesPerShow(), 200);
-    meter.SetSamples(0);
-    EXPECT_EQ(meter.Samples(), 1);
-    EXPECT_EQ(meter.BytesPerShow(), 4);
-    meter.SetSamples(-7);
-    EXPECT_EQ(meter.Samples(), 1);
-    meter.SetSamples(INT32_MAX);
-    EXPECT_EQ(meter.BytesPerShow(), INT32_MAX / 4 * 4);
-    meter.SetSamples(33);
-    meter.SetMode(mMono);
-    EXPECT_EQ(meter.BytesPerShow(), 66);
-    meter.SetBitLength(b8Bit);
-    EXPECT_EQ(meter.BytesPerShow(), 33);
+    meter.setBitLength(b16Bit);
+    meter.setMode(mStereo);
+    EXPECT_EQ(meter.samples(), 50);
+    EXPECT_EQ(meter.bytesPerShow(), 200);
+    meter.setSamples(0);
+    EXPECT_EQ(meter.samples(), 1);
+    EXPECT_EQ(meter.bytesPerShow(), 4);
+    meter.setSamples(-7);
+    EXPECT_EQ(meter.samples(), 1);
+    meter.setSamples(INT32_MAX);
+    EXPECT_EQ(meter.bytesPerShow(), INT32_MAX / 4 * 4);
+    meter.setSamples(33);
+    meter.setMode(mMono);
+    EXPECT_EQ(meter.bytesPerShow(), 66);
+    meter.setBitLength(b8Bit);
+    EXPECT_EQ(meter.bytesPerShow(), 33);
 }
 
 struct PeakCase {
@@ -161,11 +137,11 @@ class LevelPeakTest : public LevelTest, public ::testing::WithParamInterface<Pea
 
 TEST_P(LevelPeakTest, FindsThePeakOfItsChannel) {
     const PeakCase& c = GetParam();
-    meter.SetBitLength(c.bitLength);
-    meter.SetMode(c.mode);
-    meter.SetChannel(c.channel);
-    meter.SetSamples(c.frames);
-    meter.ShowData(c.data.data());
+    meter.setBitLength(c.bitLength);
+    meter.setMode(c.mode);
+    meter.setChannel(c.channel);
+    meter.setSamples(c.frames);
+    meter.showData(c.data.data());
     EXPECT_EQ(meter.lastPeak(), c.peak);
 }
 
@@ -202,11 +178,11 @@ TEST_F(LevelTest, OverflowFiresOncePerOverflowingShowBeforeTheDisplayMoves) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(meter.barLevel(), 1.0);
 
-    meter.ResetDisplay();
+    meter.resetDisplay();
     show(-32768);
     EXPECT_EQ(calls, 2);
 
-    meter.ResetDisplay();
+    meter.resetDisplay();
     show(32766);
     show(-32767 + 1);
     EXPECT_EQ(calls, 2);
@@ -215,19 +191,19 @@ TEST_F(LevelTest, OverflowFiresOncePerOverflowingShowBeforeTheDisplayMoves) {
 TEST_F(LevelTest, OverflowLooksAtTheMetersOwnChannelAndBits) {
     int calls = 0;
     meter.OnPcmOverflow = [&](MMLevel&) { ++calls; };
-    meter.SetChannel(chLeft);
-    meter.SetSamples(1);
+    meter.setChannel(chLeft);
+    meter.setSamples(1);
     const std::vector<uint8_t> rightOnly = bytes16({0, 32767});
-    meter.ShowData(rightOnly.data());
+    meter.showData(rightOnly.data());
     EXPECT_EQ(calls, 0);
 
-    meter.SetBitLength(b8Bit);
-    meter.SetMode(mMono);
+    meter.setBitLength(b8Bit);
+    meter.setMode(mMono);
     const uint8_t highest = 255;
     const uint8_t lowest = 0;
-    meter.ShowData(&highest);
+    meter.showData(&highest);
     EXPECT_EQ(calls, 0);
-    meter.ShowData(&lowest);
+    meter.showData(&lowest);
     EXPECT_EQ(calls, 1);
 }
 
@@ -249,8 +225,8 @@ TEST_F(LevelTest, HiddenOrDisabledMeterIgnoresData) {
     QWidget hiddenParent;
     MMLevel child(&hiddenParent);
     child.OnPcmOverflow = meter.OnPcmOverflow;
-    const std::vector<uint8_t> data = stereoFrames(child.Samples(), 32767);
-    child.ShowData(data.data());
+    const std::vector<uint8_t> data = stereoFrames(child.samples(), 32767);
+    child.showData(data.data());
 
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(meter.lastPeak(), 0);
@@ -263,12 +239,12 @@ TEST_F(LevelTest, HiddenOrDisabledMeterIgnoresData) {
 }
 
 TEST_F(LevelTest, ResetDisplayClearsLevelAndPeak) {
-    meter.SetDecayMode(dmStepUp);
+    meter.setDecayMode(dmStepUp);
     show(20000);
     show(0);
     ASSERT_GT(meter.barLevel(), 0.0);
     ASSERT_GT(meter.peakLevel(), 0.0);
-    meter.ResetDisplay();
+    meter.resetDisplay();
     EXPECT_EQ(meter.lastPeak(), 0);
     EXPECT_EQ(meter.barLevel(), 0.0);
     EXPECT_EQ(meter.peakLevel(), 0.0);
@@ -294,10 +270,10 @@ class LevelStepUpTest : public LevelTest, public ::testing::WithParamInterface<S
 TEST_P(LevelStepUpTest, FallsBackStepByStepOverSilentShows) {
     const StepUpCase& c = GetParam();
     const WaveFormatEx format = pcmFormat(16, 2, c.rate);
-    meter.SetPCMFormat(&format);
-    meter.SetSamples(c.samples);
-    meter.SetDecayMode(dmStepUp);
-    meter.SetDecay(c.decay);
+    meter.setPCMFormat(&format);
+    meter.setSamples(c.samples);
+    meter.setDecayMode(dmStepUp);
+    meter.setDecay(c.decay);
     show(32767);
     ASSERT_EQ(meter.barLevel(), 1.0);
 
@@ -329,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(StepUp, LevelStepUpTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(LevelTest, LouderShowLiftsTheBarAtOnceInStepUp) {
-    meter.SetDecayMode(dmStepUp);
+    meter.setDecayMode(dmStepUp);
     show(1000);
     const double low = meter.barLevel();
     show(20000);
@@ -338,16 +314,52 @@ TEST_F(LevelTest, LouderShowLiftsTheBarAtOnceInStepUp) {
 }
 
 TEST_F(LevelTest, NoDecayFollowsEveryShow) {
-    meter.SetDecayMode(dmNone);
+    meter.setDecayMode(dmNone);
     show(32767);
     show(0);
     EXPECT_EQ(meter.barLevel(), 0.0);
 }
 
+struct QuarterDbCase {
+    std::string name;
+    int sensitivityDb;
+};
+
+void PrintTo(const QuarterDbCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LevelQuarterDbTest : public LevelTest, public ::testing::WithParamInterface<QuarterDbCase> {};
+
+// Every magnitude against its level worked out with a logarithm: the bar is lit to the quarter dB at
+// or below the peak's level, nothing below the bar's low end, all of it from full scale on.
+TEST_P(LevelQuarterDbTest, APeakLightsTheBarToTheQuarterDbBelowItsLevel) {
+    const int rangeDb = -GetParam().sensitivityDb;
+    meter.setSensitivy(GetParam().sensitivityDb);
+    meter.setDecayMode(dmNone);
+    meter.setMode(mMono);
+    meter.setSamples(1);
+    const int steps = 4 * rangeDb;
+    for (int peak = 0; peak <= 32768; ++peak) {
+        const std::vector<uint8_t> frame = bytes16({peak == 32768 ? -32768 : peak});
+        meter.showData(frame.data());
+        const double quarters = peak == 0 ? 0 : 4 * (20 * std::log10(peak / 32767.0) + rangeDb);
+        if (std::abs(quarters - std::round(quarters)) < 1e-6)
+            continue; // on a step's threshold, where rounding decides
+        const int lit = std::clamp(static_cast<int>(std::floor(quarters)), 0, steps);
+        ASSERT_EQ(meter.barLevel(), static_cast<double>(lit) / steps) << "peak " << peak;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, LevelQuarterDbTest,
+                         ::testing::Values(QuarterDbCase{"OneDb", -1}, QuarterDbCase{"MainWindow", -27},
+                                           QuarterDbCase{"Default", -40}, QuarterDbCase{"Widest", -120}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(LevelTest, ExponentialDecayLosesAShareEveryTenth) {
-    meter.SetDecayMode(dmExponential);
-    meter.SetDecay(10);
-    meter.SetSamples(441); // a hundredth of a second at 44100 Hz
+    meter.setDecayMode(dmExponential);
+    meter.setDecay(10);
+    meter.setSamples(441); // a hundredth of a second at 44100 Hz
     show(32767);
     for (int i = 0; i < 10; ++i)
         show(0);
@@ -358,9 +370,9 @@ TEST_F(LevelTest, ExponentialDecayLosesAShareEveryTenth) {
 }
 
 TEST_F(LevelTest, UniformDecayAlsoRisesAtItsSpeed) {
-    meter.SetDecayMode(dmUniform);
-    meter.SetDecay(10);
-    meter.SetSamples(441);
+    meter.setDecayMode(dmUniform);
+    meter.setDecay(10);
+    meter.setSamples(441);
     show(32767);
     EXPECT_NEAR(meter.barLevel(), 0.01, 1e-9);
     EXPECT_EQ(meter.peakLevel(), 1.0);
@@ -372,10 +384,10 @@ TEST_F(LevelTest, UniformDecayAlsoRisesAtItsSpeed) {
 }
 
 TEST_F(LevelTest, PeakHoldsForPeakDelayThenFallsAtPeakSpeed) {
-    meter.SetDecayMode(dmNone);
-    meter.SetSamples(441);
-    meter.SetPeakDelay(3);  // 0.3 s
-    meter.SetPeakSpeed(25); // a quarter of the bar per tenth
+    meter.setDecayMode(dmNone);
+    meter.setSamples(441);
+    meter.setPeakDelay(3);  // 0.3 s
+    meter.setPeakSpeed(25); // a quarter of the bar per tenth
     show(32767);
     for (int i = 0; i < 30; ++i) {
         show(0);
@@ -390,9 +402,9 @@ TEST_F(LevelTest, PeakHoldsForPeakDelayThenFallsAtPeakSpeed) {
 }
 
 TEST_F(LevelTest, ALouderPeakRestartsTheHold) {
-    meter.SetDecayMode(dmNone);
-    meter.SetSamples(441);
-    meter.SetPeakDelay(2);
+    meter.setDecayMode(dmNone);
+    meter.setSamples(441);
+    meter.setPeakDelay(2);
     show(3000);
     for (int i = 0; i < 15; ++i)
         show(0);
@@ -403,17 +415,21 @@ TEST_F(LevelTest, ALouderPeakRestartsTheHold) {
     EXPECT_EQ(meter.peakLevel(), peak);
 }
 
-// Pixels of a colour in a band across the middle of a meter, between two shares of its length
-// counted from its low end.
+// Pixels of a colour along the middle of a meter, between two shares of its bar (from the first spot
+// to the last, lit or not) counted from its low end.
 int countColour(const QImage& image, bool horizontal, double fromShare, double toShare, QRgb colour) {
-    const int along = horizontal ? image.width() : image.height();
-    const int across = horizontal ? image.height() : image.width();
+    const std::vector<QRgb> line = middleLine(image, horizontal);
+    const QRgb black = qRgb(0, 0, 0);
+    const auto first = std::find_if(line.begin(), line.end(), [&](QRgb pixel) { return pixel != black; });
+    const auto last = std::find_if(line.rbegin(), line.rend(), [&](QRgb pixel) { return pixel != black; });
+    if (first == line.end())
+        return 0;
+    const auto barStart = static_cast<int>(first - line.begin());
+    const int barLength = static_cast<int>(line.rend() - last) - barStart;
     int count = 0;
-    for (int a = static_cast<int>(fromShare * along); a < static_cast<int>(toShare * along); ++a) {
-        const int x = horizontal ? a : across / 2;
-        const int y = horizontal ? across / 2 : image.height() - 1 - a;
-        count += image.pixel(x, y) == colour;
-    }
+    for (int a = barStart + static_cast<int>(fromShare * barLength);
+         a < barStart + static_cast<int>(toShare * barLength); ++a)
+        count += line[static_cast<std::size_t>(a)] == colour;
     return count;
 }
 
@@ -434,12 +450,12 @@ TEST_P(LevelRenderTest, LightsTheSpotsUpToTheLevel) {
     const RenderCase& c = GetParam();
     const bool horizontal = c.width >= c.height;
     meter.resize(c.width, c.height);
-    meter.SetSensitivy(-27);
-    meter.SetDecayMode(dmNone);
-    meter.SetInactive1Color(Qt::blue);
-    meter.SetInactive2Color(Qt::blue);
-    meter.SetInactive3Color(Qt::blue);
-    const QRgb lit = meter.Bar1Color().rgb();
+    meter.setSensitivy(-27);
+    meter.setDecayMode(dmNone);
+    meter.setInactive1Color(Qt::blue);
+    meter.setInactive2Color(Qt::blue);
+    meter.setInactive3Color(Qt::blue);
+    const QRgb lit = meter.bar1Color().rgb();
     const QRgb unlit = QColor(Qt::blue).rgb();
 
     show(magnitudeFor(0.5, 27));
@@ -449,7 +465,7 @@ TEST_P(LevelRenderTest, LightsTheSpotsUpToTheLevel) {
     EXPECT_EQ(countColour(image, horizontal, 0.55, 0.95, lit), 0);
     EXPECT_GT(countColour(image, horizontal, 0.55, 0.95, unlit), 0);
 
-    meter.ResetDisplay();
+    meter.resetDisplay();
     image = renderAt(meter, c.dpr);
     EXPECT_EQ(countColour(image, horizontal, 0.0, 1.0, lit), 0);
     EXPECT_GT(countColour(image, horizontal, 0.0, 1.0, unlit), 0);
@@ -465,21 +481,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LevelRenderTest,
 
 TEST_F(LevelTest, PeakMarkerStaysLitAboveTheFallingBar) {
     meter.resize(300, 12);
-    meter.SetSensitivy(-27);
-    meter.SetNumPeaks(2);
-    meter.SetPeakDelay(30);
-    meter.SetDecayMode(dmStepUp);
-    meter.SetDecay(10);
-    meter.SetSamples(441);
+    meter.setSensitivy(-27);
+    meter.setNumPeaks(2);
+    meter.setPeakDelay(30);
+    meter.setDecayMode(dmStepUp);
+    meter.setDecay(10);
+    meter.setSamples(441);
     show(magnitudeFor(0.98, 27));
     for (int i = 0; i < 50; ++i) // half a second: the bar falls to about half
         show(0);
     const QImage image = renderAt(meter, 1);
-    const QRgb red = meter.Bar3Color().rgb();
-    const QRgb yellow = meter.Bar2Color().rgb();
+    const QRgb red = meter.bar3Color().rgb();
+    const QRgb yellow = meter.bar2Color().rgb();
     EXPECT_GT(countColour(image, true, 0.92, 1.0, red), 0);
     EXPECT_EQ(countColour(image, true, 0.6, 0.9, yellow), 0);
-    EXPECT_GT(countColour(image, true, 0.0, 0.4, meter.Bar1Color().rgb()), 0);
+    EXPECT_GT(countColour(image, true, 0.0, 0.4, meter.bar1Color().rgb()), 0);
 }
 
 struct AlignCase {
@@ -501,19 +517,19 @@ TEST_P(LevelScaleAlignTest, TicksFallOnSpotBoundaries) {
     const AlignCase& c = GetParam();
     MMLevel meter;
     meter.resize(c.width, 12);
-    meter.SetSensitivy(-27);
-    meter.SetSpotSpace(c.spotSpace);
-    meter.SetDecayMode(dmNone);
+    meter.setSensitivy(-27);
+    meter.setSpotSpace(c.spotSpace);
+    meter.setDecayMode(dmNone);
     meter.show();
-    const std::vector<uint8_t> full = stereoFrames(meter.Samples(), 32767);
-    meter.ShowData(full.data());
+    const std::vector<uint8_t> full = stereoFrames(meter.samples(), 32767);
+    meter.showData(full.data());
 
     MMLevelScale scale;
     scale.resize(c.width, 24);
-    scale.SetSensitivy(-27);
-    scale.Scale().SetTickCount(7);
-    scale.Scale().SetEnlargeEvery(5);
-    scale.Scale().SetOrigin(soOuter);
+    scale.setSensitivy(-27);
+    scale.scale().setTickCount(7);
+    scale.scale().setEnlargeEvery(5);
+    scale.scale().setOrigin(soOuter);
 
     const QImage bar = renderAt(meter, c.dpr);
     const QImage marks = renderAt(scale, c.dpr);
@@ -555,8 +571,8 @@ TEST_P(LevelScaleRenderTest, DrawsTicksAndLabels) {
     const ScaleCase& c = GetParam();
     MMLevelScale scale;
     scale.resize(c.width, c.height);
-    scale.Scale().SetOrigin(c.origin);
-    scale.Scale().SetConnect(c.connect);
+    scale.scale().setOrigin(c.origin);
+    scale.scale().setConnect(c.connect);
     const QImage image = renderAt(scale, c.dpr);
     int ink = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -575,14 +591,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LevelScaleRenderTest,
 
 TEST(LevelScaleTest, SettingsAreClamped) {
     MMLevelScale scale;
-    scale.Scale().SetTickCount(1);
-    EXPECT_EQ(scale.Scale().TickCount(), 2);
-    scale.Scale().SetEnlargeEvery(0);
-    EXPECT_EQ(scale.Scale().EnlargeEvery(), 1);
-    scale.Scale().SetSize(0);
-    EXPECT_EQ(scale.Scale().Size(), 1);
-    scale.SetSensitivy(5);
-    EXPECT_EQ(scale.Sensitivy(), -1);
+    scale.scale().setTickCount(1);
+    EXPECT_EQ(scale.scale().tickCount(), 2);
+    scale.scale().setEnlargeEvery(0);
+    EXPECT_EQ(scale.scale().enlargeEvery(), 1);
+    scale.scale().setSize(0);
+    EXPECT_EQ(scale.scale().size(), 1);
+    scale.setSensitivy(5);
+    EXPECT_EQ(scale.sensitivy(), -1);
 }
 
 } // namespace

@@ -238,7 +238,8 @@ CodecResult CodecManager::streamUnprepareHeader(CodecStreamHandle stream, CodecS
 
 CodecResult CodecManager::streamConvert(CodecStreamHandle stream, CodecStreamHeader* header, uint32_t flags) {
     OpenStream* open = nullptr;
-    if (CodecResult check = checkHeaderCall(stream, header, flags, CODEC_CONVERT_BLOCKALIGN, &open);
+    if (CodecResult check =
+            checkHeaderCall(stream, header, flags, CODEC_CONVERT_BLOCKALIGN | CODEC_CONVERT_END, &open);
         check != CodecResult::Ok)
         return check;
     if ((header->status & CODEC_HEADER_PREPARED) == 0 || header->preparedStream != stream)
@@ -251,12 +252,34 @@ CodecResult CodecManager::streamConvert(CodecStreamHandle stream, CodecStreamHea
     header->status &= ~CODEC_HEADER_DONE;
     header->sourceBytesUsed = 0;
     header->destBytesUsed = 0;
+    CodecDriverStream& conversion = *open->conversion;
     CodecResult result =
-        open->conversion->convert(header->source, header->sourceBytes, header->dest, header->destBytes,
-                                  header->sourceBytesUsed, header->destBytesUsed);
+        conversion.convert(header->source, header->sourceBytes, header->dest, header->destBytes,
+                           header->sourceBytesUsed, header->destBytesUsed);
+    if (result == CodecResult::Ok && (flags & CODEC_CONVERT_END) != 0) {
+        uint32_t finished = 0;
+        result = conversion.finish(
+            header->source + header->sourceBytesUsed, header->sourceBytes - header->sourceBytesUsed,
+            header->dest + header->destBytesUsed, header->destBytes - header->destBytesUsed, finished);
+        conversion.reset();
+        if (result == CodecResult::Ok) {
+            header->sourceBytesUsed = header->sourceBytes;
+            header->destBytesUsed += finished;
+        }
+    }
     if (result == CodecResult::Ok)
         header->status |= CODEC_HEADER_DONE;
     return result;
+}
+
+CodecResult CodecManager::streamReset(CodecStreamHandle stream, uint32_t flags) {
+    if (flags != 0)
+        return CodecResult::InvalidFlag;
+    OpenStream* open = findStream(stream);
+    if (open == nullptr)
+        return CodecResult::InvalidHandle;
+    open->conversion->reset();
+    return CodecResult::Ok;
 }
 
 namespace {

@@ -44,8 +44,10 @@ constexpr uint32_t CODEC_SUGGEST_BITSPERSAMPLE = 0x80000;
 constexpr uint32_t CODEC_SIZE_SOURCE = 0x0;
 constexpr uint32_t CODEC_SIZE_DESTINATION = 0x1;
 
-// Convert flag: convert whole source blocks only.
+// Convert flags: convert whole source blocks only; the source ends the data, so what whole blocks
+// leave of it is converted too, as far as the codec can, and the stream then begins anew.
 constexpr uint32_t CODEC_CONVERT_BLOCKALIGN = 0x4;
+constexpr uint32_t CODEC_CONVERT_END = 0x20;
 
 // Header status bits.
 constexpr uint32_t CODEC_HEADER_DONE = 0x10000;
@@ -87,6 +89,16 @@ public:
     // past dest + destBytes.
     virtual CodecResult convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
                                 uint32_t destBytes, uint32_t& sourceBytesUsed, uint32_t& destBytesUsed) = 0;
+    // The data ends with the sourceBytes at source that convert left over: converts what the codec
+    // can of them (a frame cut short), as far as the output fits in destBytes. Nothing by default.
+    virtual CodecResult finish(const uint8_t* /*source*/, uint32_t /*sourceBytes*/, uint8_t* /*dest*/,
+                               uint32_t /*destBytes*/, uint32_t& destBytesUsed) {
+        destBytesUsed = 0;
+        return CodecResult::Ok;
+    }
+    // Forgets what the stream keeps of the data converted so far, so that the next conversion begins
+    // a new run of data. Nothing by default, for streams that keep nothing.
+    virtual void reset() {}
 };
 
 // The most whole blocks of blockBytes, up to maxBlocks, whose output stream may give within
@@ -147,8 +159,13 @@ public:
 
     // Converts the header's source bytes into its destination, synchronously: sets sourceBytesUsed
     // and destBytesUsed and then the done status. Only whole source blocks are converted, with or
-    // without CODEC_CONVERT_BLOCKALIGN; what is left over is the caller's to pass again.
+    // without CODEC_CONVERT_BLOCKALIGN; what is left over is the caller's to pass again. With
+    // CODEC_CONVERT_END the source ends the data: all of it is used, what is left over converted as
+    // far as the codec can, and the stream begins anew as after streamReset.
     CodecResult streamConvert(CodecStreamHandle stream, CodecStreamHeader* header, uint32_t flags);
+    // Forgets what the stream keeps of the data converted so far (a decoder's state), so that the
+    // next conversion begins a new run of data.
+    CodecResult streamReset(CodecStreamHandle stream, uint32_t flags);
 
 private:
     struct OpenStream {

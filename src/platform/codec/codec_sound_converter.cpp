@@ -39,7 +39,7 @@ public:
         return pcmBytes;
     }
 
-    uint32_t convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* pcm) override {
+    uint32_t convert(const uint8_t* source, uint32_t sourceBytes, bool endOfData, uint8_t* pcm) override {
         input_.insert(input_.end(), source, source + sourceBytes);
         const uint32_t pcmBytes = pcmBytesFor(sourceBytes);
         if (input_.empty() || pcmBytes == 0)
@@ -50,11 +50,17 @@ public:
         header.dest = pcm;
         header.destBytes = pcmBytes;
         check(manager_.streamPrepareHeader(stream_, &header, 0));
-        const CodecResult converted = manager_.streamConvert(stream_, &header, CODEC_CONVERT_BLOCKALIGN);
+        const uint32_t flags = CODEC_CONVERT_BLOCKALIGN | (endOfData ? CODEC_CONVERT_END : 0);
+        const CodecResult converted = manager_.streamConvert(stream_, &header, flags);
         check(manager_.streamUnprepareHeader(stream_, &header, 0));
         check(converted);
         input_.erase(input_.begin(), input_.begin() + header.sourceBytesUsed);
         return header.destBytesUsed;
+    }
+
+    void reset() override {
+        input_.clear();
+        check(manager_.streamReset(stream_, 0));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -47,8 +48,16 @@ public:
     }
     CodecResult convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest, uint32_t destBytes,
                         uint32_t& sourceBytesUsed, uint32_t& destBytesUsed) override;
+    CodecResult finish(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest, uint32_t destBytes,
+                       uint32_t& destBytesUsed) override;
+    void reset() override { avcodec_flush_buffers(context_); }
 
 private:
+    // Decodes the MPEG frames at source, for as long as their output fits; a frame that is not
+    // complete yet is left over, unless the data ends with it, when it is decoded as far as it goes.
+    CodecResult convertMp3Frames(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
+                                 uint32_t destBytes, bool dataEnds, uint32_t& sourceBytesUsed,
+                                 uint32_t& destBytesUsed);
     // Decodes one packet into exactly frames sample frames at dest. Where the decoder refuses the
     // packet or gives fewer frames, the rest is silence, so that what follows stays in step.
     CodecResult decodePacket(const uint8_t* data, uint32_t bytes, uint32_t frames, uint8_t* dest);
@@ -60,6 +69,8 @@ private:
     AVFrame* frame_ = nullptr;
     AVSampleFormat writerFormat_ = AV_SAMPLE_FMT_NONE;
     S16Writer writer_ = nullptr;
+    // A last frame cut short, with the zero padding the decoder may read behind a packet.
+    std::vector<uint8_t> lastFrame_;
 };
 
 CodecResult FfmpegDecoderStream::open(const AVCodec* codec) {
@@ -160,24 +171,53 @@ CodecResult FfmpegDecoderStream::convert(const uint8_t* source, uint32_t sourceB
         }
         break;
     }
-    case DecoderFraming::Mp3Frames: {
-        const uint32_t frameOutputBytes = format_.framesPerBlock * bytesPerFrame;
-        // Bytes that begin no frame of this stream are skipped; a frame not yet complete is left for
-        // the next conversion, as are up to 3 bytes that may begin a header.
-        while (result == CodecResult::Ok && sourceBytes - used >= 4) {
-            const uint32_t frameBytes = mp3FrameBytes(source + used, format_);
-            if (frameBytes == 0) {
-                ++used;
-                continue;
-            }
-            if (frameBytes > sourceBytes - used || frameOutputBytes > destBytes - written)
-                break;
+    case DecoderFraming::Mp3Frames:
+        return convertMp3Frames(source, sourceBytes, dest, destBytes, false, sourceBytesUsed, destBytesUsed);
+    }
+    sourceBytesUsed = used;
+    destBytesUsed = written;
+    return result;
+}
+
+CodecResult FfmpegDecoderStream::finish(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
+                                        uint32_t destBytes, uint32_t& destBytesUsed) {
+    destBytesUsed = 0;
+    // Blocks and sample frames cut short hold no whole sample; an MPEG frame cut short still does.
+    if (format_.framing != DecoderFraming::Mp3Frames)
+        return CodecResult::Ok;
+    uint32_t used = 0;
+    return convertMp3Frames(source, sourceBytes, dest, destBytes, true, used, destBytesUsed);
+}
+
+CodecResult FfmpegDecoderStream::convertMp3Frames(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
+                                                  uint32_t destBytes, bool dataEnds,
+                                                  uint32_t& sourceBytesUsed, uint32_t& destBytesUsed) {
+    const uint32_t frameOutputBytes = format_.framesPerBlock * 2u * format_.channels;
+    uint32_t used = 0;
+    uint32_t written = 0;
+    CodecResult result = CodecResult::Ok;
+    // Bytes that begin no frame of this stream are skipped; a frame not yet complete is left for the
+    // next conversion, as are up to 3 bytes that may begin a header.
+    while (result == CodecResult::Ok && sourceBytes - used >= 4) {
+        const uint32_t frameBytes = mp3FrameBytes(source + used, format_);
+        if (frameBytes == 0) {
+            ++used;
+            continue;
+        }
+        const uint32_t available = sourceBytes - used;
+        const bool complete = frameBytes <= available;
+        if ((!complete && !dataEnds) || frameOutputBytes > destBytes - written)
+            break;
+        if (complete) {
             result = decodePacket(source + used, frameBytes, format_.framesPerBlock, dest + written);
             used += frameBytes;
-            written += frameOutputBytes;
+        } else {
+            lastFrame_.assign(available + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            std::memcpy(lastFrame_.data(), source + used, available);
+            result = decodePacket(lastFrame_.data(), available, format_.framesPerBlock, dest + written);
+            used = sourceBytes;
         }
-        break;
-    }
+        written += frameOutputBytes;
     }
     sourceBytesUsed = used;
     destBytesUsed = written;

@@ -20,6 +20,23 @@ bool hasFormType(FourCC id) {
     return id == fourccRIFF || id == fourccLIST;
 }
 
+// An absolute name without doubled slashes and without "." or ".." parts is its own normal form.
+bool isNormalAbsolute(std::string_view name) {
+    if (name.empty() || name.front() != '/')
+        return false;
+    std::size_t start = 1;
+    while (start < name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 FourCC mmioStringToFOURCC(std::string_view text) {
@@ -311,6 +328,9 @@ int mmioRename(const std::string& oldName, const std::string& newName) {
 std::optional<std::string> mmioQualifyName(const std::string& name) {
     if (name.empty())
         return std::nullopt;
+    // The usual case, a full path from a list, needs no path arithmetic.
+    if (isNormalAbsolute(name))
+        return name;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(name, error);
     if (error)

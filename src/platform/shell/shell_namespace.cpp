@@ -153,6 +153,17 @@ void sortForDisplay(std::vector<ShellItem>& items) {
 
 } // namespace
 
+void sortNamesForDisplay(QStringList& names) {
+    std::vector<ShellItem> items;
+    items.reserve(names.size());
+    for (QString& name : names)
+        items.push_back({name, std::move(name), ShellIconKind::File, {}, false});
+    sortForDisplay(items);
+    names.clear();
+    for (ShellItem& item : items)
+        names.append(std::move(item.item));
+}
+
 ShellIconKind iconKindOf(MountKind kind) {
     switch (kind) {
     case MountKind::Fixed:

@@ -32,6 +32,10 @@ enum class ShellIconKind {
 
 ShellIconKind iconKindOf(MountKind kind);
 
+// Sorts names as the tree lists them: case ignored, runs of digits by their value ("take2" before
+// "take10"), names equal that way by their exact texts.
+void sortNamesForDisplay(QStringList& names);
+
 struct ShellItem {
     QString item; // the item within its parent
     QString displayName;

@@ -3,6 +3,13 @@
 // buffers into the device's ring and hands a buffer back once the device's delay shows that its
 // last frame has been heard. All ALSA calls are made on the device thread, from its own copy of
 // the data, so that reset and close can take the buffers back at any moment.
+//
+// Sound servers reached through ALSA plugins do not behave like a sound card: a stream that has
+// played everything may sit in XRUN with a small delay that never goes away, a call may fail once
+// after a recovery and work the next time, and a server that has died may leave the stream
+// RUNNING while it takes nothing. So the end of the data is also found by the time elapsed,
+// errors are retried for a while before the device counts as gone, and a stream that takes
+// nothing for a second while it should play counts as gone too.
 #include "platform/sound/sound_device_p.h"
 
 #include <algorithm>
@@ -18,7 +25,18 @@ namespace {
 
 constexpr const char* pcmName = "default";
 constexpr unsigned ringTimeUs = 200000;
-constexpr unsigned periodTimeUs = 20000;
+constexpr unsigned periodTimeUs = 50000;
+
+// A stream that should play but neither takes data nor moves on for this long has stopped working.
+constexpr auto stallLimit = std::chrono::seconds(1);
+// Errors are retried this often, and the device is given up once they have lasted this long and
+// this many tries in a row have failed.
+constexpr auto errorRetryWait = std::chrono::milliseconds(10);
+constexpr auto errorLimit = std::chrono::milliseconds(250);
+constexpr int errorTriesLimit = 4;
+// Underruns recovered within one visit to the stream; more wait for the next visit.
+constexpr int recoveriesPerVisit = 2;
+constexpr auto shortestWait = std::chrono::milliseconds(1);
 
 // Every failure comes back to the caller as a result; ALSA's own printing to stderr adds nothing.
 void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -41,9 +59,14 @@ snd_pcm_format_t alsaSampleFormat(uint16_t bitsPerSample) {
     }
 }
 
-// Sets the format, a ring of about 200 ms in 20 ms periods, and a start at the first period.
-int configure(snd_pcm_t* pcm, const WaveFormatEx& format, snd_pcm_uframes_t& ringFrames,
-              snd_pcm_uframes_t& periodFrames) {
+struct RingSetup {
+    snd_pcm_uframes_t ringFrames = 0;
+    snd_pcm_uframes_t periodFrames = 0;
+    bool canPause = false;
+};
+
+// Sets the format, a ring of about 200 ms in 50 ms periods, and a start at the first period.
+int configure(snd_pcm_t* pcm, const WaveFormatEx& format, RingSetup& ring) {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     int err = snd_pcm_hw_params_any(pcm, hw);
@@ -68,60 +91,109 @@ int configure(snd_pcm_t* pcm, const WaveFormatEx& format, snd_pcm_uframes_t& rin
     if (err >= 0)
         err = snd_pcm_hw_params(pcm, hw);
     if (err >= 0)
-        err = snd_pcm_hw_params_get_buffer_size(hw, &ringFrames);
+        err = snd_pcm_hw_params_get_buffer_size(hw, &ring.ringFrames);
     if (err >= 0)
-        err = snd_pcm_hw_params_get_period_size(hw, &periodFrames, &dir);
+        err = snd_pcm_hw_params_get_period_size(hw, &ring.periodFrames, &dir);
     if (err < 0)
         return err;
+    ring.canPause = snd_pcm_hw_params_can_pause(hw) == 1;
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
     err = snd_pcm_sw_params_current(pcm, sw);
     if (err >= 0)
-        err = snd_pcm_sw_params_set_start_threshold(pcm, sw, periodFrames);
+        err = snd_pcm_sw_params_set_start_threshold(pcm, sw, ring.periodFrames);
     if (err >= 0)
-        err = snd_pcm_sw_params_set_avail_min(pcm, sw, periodFrames);
+        err = snd_pcm_sw_params_set_avail_min(pcm, sw, ring.periodFrames);
     if (err >= 0)
         err = snd_pcm_sw_params(pcm, sw);
     return err;
 }
 
+// What one visit to the stream found, with the lock released.
+struct Visit {
+    int err = 0;
+    uint64_t heard = 0;
+    uint64_t framesTaken = 0;
+    bool running = false;
+    snd_pcm_sframes_t avail = 0;
+};
+
 class AlsaDevice : public SoundOutDevice {
 public:
-    AlsaDevice(SoundDeviceSetup setup, snd_pcm_t* pcm, snd_pcm_uframes_t ringFrames,
-               snd_pcm_uframes_t periodFrames)
-        : SoundOutDevice(std::move(setup)), pcm_(pcm), staging_(ringFrames * bytesPerFrame_),
-          periodTime_(durationOf(periodFrames, framesPerSecond_)), playedAt_(SoundClock::now()) {}
+    AlsaDevice(SoundDeviceSetup setup, snd_pcm_t* pcm, const RingSetup& ring)
+        : SoundOutDevice(std::move(setup)), pcm_(pcm), ringFrames_(ring.ringFrames),
+          periodFrames_(ring.periodFrames), canPause_(ring.canPause),
+          staging_(ring.ringFrames * bytesPerFrame_),
+          periodTime_(durationOf(ring.periodFrames, framesPerSecond_)), playedAt_(SoundClock::now()) {}
 
-    ~AlsaDevice() override { snd_pcm_close(pcm_); }
+    ~AlsaDevice() override {
+        if (pcm_)
+            snd_pcm_close(pcm_);
+    }
 
 private:
     SoundClock::time_point step(std::unique_lock<std::mutex>& lock) override;
     uint64_t playedBytes(SoundClock::time_point now) override;
-    bool wakesOnEveryWrite() const override { return true; }
+    // The ring held everything before this write and may run dry before the next planned visit.
+    bool needsWakeFor(uint64_t queuedBefore) const override { return fedEnd_ >= queuedBefore; }
+    // A sound server that has stopped answering holds up the close of its stream for long.
+    void release() override {
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
     void paused(SoundClock::time_point now) override;
     void restarted(SoundClock::time_point now) override;
     void streamReset(SoundClock::time_point now) override;
 
+    SoundClock::time_point stepReset(std::unique_lock<std::mutex>& lock);
     SoundClock::time_point stepPaused(std::unique_lock<std::mutex>& lock);
+    SoundClock::time_point stepPlaying(std::unique_lock<std::mutex>& lock);
+    SoundClock::time_point retryOrFail(int alsaError, SoundClock::time_point now);
+    SoundClock::time_point settle(const Visit& visit, SoundClock::time_point now);
+    Visit pauseStream();
+    Visit playStream(uint64_t queuedEnd);
     void stage();
-    int writeStaged();
-    int measureHeard(uint64_t& heard);
-    int restartStream();
+    int writeStaged(uint64_t& framesTaken);
+    int recover();
+    int measureHeard(uint64_t& heard, snd_pcm_sframes_t& avail);
+    void dropStream(uint64_t playOnFrom);
     void fail(int alsaError);
     uint64_t writtenEnd() const { return streamBase_ + framesWritten_ * bytesPerFrame_; }
+    uint64_t framesOf(uint64_t bytes) const { return bytes / bytesPerFrame_; }
+    // How long the stream bytes from..to take to play; none when to is not beyond from.
+    SoundClock::duration timeBetween(uint64_t from, uint64_t to) const {
+        return to > from ? durationOf(framesOf(to - from), framesPerSecond_) : SoundClock::duration::zero();
+    }
 
-    // Device thread only. The ALSA stream began at offset streamBase_ of ours at its last
-    // prepare; staged bytes follow the frames written since.
-    snd_pcm_t* const pcm_;
+    snd_pcm_t* pcm_;
+    const snd_pcm_uframes_t ringFrames_;
+    const snd_pcm_uframes_t periodFrames_;
+    const bool canPause_;
+
+    // Device thread only. The ALSA stream began at offset streamBase_ of ours when it was last
+    // prepared; staged bytes follow the frames written since.
     std::vector<uint8_t> staging_;
     std::size_t stagedOffset_ = 0;
     std::size_t stagedBytes_ = 0;
     uint64_t streamBase_ = 0;
     uint64_t framesWritten_ = 0;
+    uint64_t heard_ = 0;
     uint64_t seenEpoch_ = 0;
+    // The error the stream must be recovered from before it takes data: -EPIPE after it ran dry
+    // or was dropped (preparing it again is enough), -ESTRPIPE after a suspend; 0 when ready.
+    int recoverFrom_ = 0;
     bool streamPaused_ = false;
+    bool pauseHandled_ = false;
     bool failed_ = false;
     const SoundClock::duration periodTime_;
+    // When the heard position last moved and the stream last took data, while it should play.
+    bool watching_ = false;
+    uint64_t movedHeard_ = 0;
+    SoundClock::time_point movedAt_;
+    SoundClock::time_point tookAt_;
+    // The first of the errors in a row, and how many.
+    SoundClock::time_point failingSince_;
+    int failedTries_ = 0;
 
     // Under mutex_: the last measurement, from which position() runs on in between.
     uint64_t played_ = 0;
@@ -131,17 +203,12 @@ private:
     uint64_t reported_ = 0;
 };
 
-int AlsaDevice::restartStream() {
-    snd_pcm_drop(pcm_);
-    return snd_pcm_prepare(pcm_);
-}
-
 void AlsaDevice::fail(int alsaError) {
     // A device that stopped working plays nothing more: its buffers come back now, and the next
-    // write reports the failure.
+    // call that asks it to play reports the failure.
     failed_ = true;
     failure_ =
-        alsaResult(alsaError) == SoundResult::NoDevice ? SoundResult::NoDevice : SoundResult::DeviceFailed;
+        alsaResult(alsaError) == SoundResult::NoMemory ? SoundResult::NoMemory : SoundResult::DeviceFailed;
     completeUpTo(queuedEnd_);
 }
 
@@ -159,25 +226,38 @@ void AlsaDevice::stage() {
     stagedBytes_ = filled;
 }
 
-int AlsaDevice::writeStaged() {
-    while (stagedBytes_ > 0) {
+int AlsaDevice::recover() {
+    const int err = snd_pcm_recover(pcm_, recoverFrom_, 1);
+    if (err < 0)
+        return err;
+    // The prepared stream starts empty, behind everything written so far.
+    recoverFrom_ = 0;
+    streamBase_ = writtenEnd();
+    framesWritten_ = 0;
+    return 0;
+}
+
+int AlsaDevice::writeStaged(uint64_t& framesTaken) {
+    for (int recoveries = 0; stagedBytes_ > 0;) {
+        if (recoverFrom_ != 0) {
+            if (recoveries++ == recoveriesPerVisit)
+                return 0;
+            if (const int err = recover(); err < 0)
+                return err;
+        }
         const snd_pcm_sframes_t written =
             snd_pcm_writei(pcm_, staging_.data() + stagedOffset_, stagedBytes_ / bytesPerFrame_);
         if (written == -EAGAIN || written == 0)
             return 0;
         if (written == -EPIPE || written == -ESTRPIPE) {
             // An underrun (or a suspend): the ring ran empty before it was topped up, so all
-            // that was written has been heard. Recovering prepares the stream again and playing
-            // goes on after a gap.
-            const int err = snd_pcm_recover(pcm_, static_cast<int>(written), 1);
-            if (err < 0)
-                return err;
-            streamBase_ = writtenEnd();
-            framesWritten_ = 0;
+            // that was written has been heard, and playing goes on after a gap.
+            recoverFrom_ = static_cast<int>(written);
             continue;
         }
         if (written < 0)
             return static_cast<int>(written);
+        framesTaken += static_cast<uint64_t>(written);
         framesWritten_ += static_cast<uint64_t>(written);
         stagedOffset_ += static_cast<std::size_t>(written) * bytesPerFrame_;
         stagedBytes_ -= static_cast<std::size_t>(written) * bytesPerFrame_;
@@ -185,53 +265,95 @@ int AlsaDevice::writeStaged() {
     return 0;
 }
 
-int AlsaDevice::measureHeard(uint64_t& heard) {
-    snd_pcm_sframes_t delayFrames = 0;
-    const int err = snd_pcm_delay(pcm_, &delayFrames);
-    if (err == -EPIPE || err == -ESTRPIPE) {
-        // The stream ran dry after its last frame; it is prepared again for what comes next.
-        streamBase_ = writtenEnd();
-        framesWritten_ = 0;
-        heard = streamBase_;
-        return snd_pcm_recover(pcm_, err, 1);
+int AlsaDevice::measureHeard(uint64_t& heard, snd_pcm_sframes_t& avail) {
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (state == SND_PCM_STATE_XRUN || state == SND_PCM_STATE_SETUP)
+        recoverFrom_ = -EPIPE;
+    else if (state == SND_PCM_STATE_SUSPENDED)
+        recoverFrom_ = -ESTRPIPE;
+    if (recoverFrom_ == 0 && framesWritten_ > 0) {
+        snd_pcm_sframes_t delayFrames = 0;
+        const int err = snd_pcm_avail_delay(pcm_, &avail, &delayFrames);
+        if (err == -EPIPE || err == -ESTRPIPE) {
+            recoverFrom_ = err;
+        } else if (err < 0) {
+            return err;
+        } else {
+            const uint64_t waiting = std::min<uint64_t>(delayFrames < 0 ? 0 : delayFrames, framesWritten_);
+            heard_ = std::max(heard_, streamBase_ + (framesWritten_ - waiting) * bytesPerFrame_);
+            heard = heard_;
+            return 0;
+        }
     }
-    if (err < 0)
-        return err;
-    const uint64_t waiting = std::min<uint64_t>(delayFrames < 0 ? 0 : delayFrames, framesWritten_);
-    heard = streamBase_ + (framesWritten_ - waiting) * bytesPerFrame_;
+    // A stream that ran dry, was dropped or holds nothing has played everything written to it,
+    // and has its whole ring free.
+    avail = static_cast<snd_pcm_sframes_t>(ringFrames_);
+    heard_ = std::max(heard_, writtenEnd());
+    heard = heard_;
     return 0;
 }
 
-SoundClock::time_point AlsaDevice::stepPaused(std::unique_lock<std::mutex>& lock) {
-    if (streamPaused_)
-        return SoundClock::time_point::max();
-    // Pausing drops what the ring holds; the buffers keep it, and playing goes on from the
-    // frame heard last.
-    const uint64_t epoch = epoch_;
-    lock.unlock();
-    uint64_t heard = 0;
-    int err = measureHeard(heard);
-    const int restartErr = restartStream();
-    if (err >= 0)
-        err = restartErr;
-    const auto now = SoundClock::now();
-    lock.lock();
-    if (closing_ || epoch != epoch_)
-        return now;
-    if (err < 0) {
-        fail(err);
-        return SoundClock::time_point::max();
-    }
-    streamBase_ = heard;
+void AlsaDevice::dropStream(uint64_t playOnFrom) {
+    snd_pcm_drop(pcm_);
+    recoverFrom_ = -EPIPE;
+    streamPaused_ = false;
+    streamBase_ = playOnFrom;
     framesWritten_ = 0;
     stagedBytes_ = 0;
-    played_ = heard;
-    playedAt_ = now;
-    running_ = false;
-    fedEnd_ = heard;
-    streamPaused_ = true;
-    completeUpTo(heard);
-    return SoundClock::time_point::max();
+}
+
+Visit AlsaDevice::pauseStream() {
+    Visit visit;
+    if (recoverFrom_ == 0 && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) {
+        if (canPause_ && snd_pcm_pause(pcm_, 1) == 0) {
+            streamPaused_ = true;
+        } else {
+            // The ring cannot hold still: it is dropped, the buffers keep its data, and playing
+            // goes on from the frame heard last.
+            visit.err = measureHeard(visit.heard, visit.avail);
+            if (visit.err >= 0)
+                dropStream(visit.heard);
+            return visit;
+        }
+    }
+    visit.err = measureHeard(visit.heard, visit.avail);
+    return visit;
+}
+
+Visit AlsaDevice::playStream(uint64_t queuedEnd) {
+    Visit visit;
+    if (streamPaused_) {
+        streamPaused_ = false;
+        if (snd_pcm_pause(pcm_, 0) < 0)
+            dropStream(heard_);
+    }
+    // Measured first, and written only where there is room, so that a visit asks the device
+    // as little as it can: a sound server's plugin does real work for every call.
+    int err = measureHeard(visit.heard, visit.avail);
+    const auto stagedFrames = static_cast<snd_pcm_sframes_t>(stagedBytes_ / bytesPerFrame_);
+    if (err >= 0 && stagedFrames > 0 &&
+        (recoverFrom_ != 0 || visit.avail >= std::min<snd_pcm_sframes_t>(stagedFrames, periodFrames_)))
+        err = writeStaged(visit.framesTaken);
+    // A short stream never reaches the start threshold by itself.
+    if (err >= 0 && stagedBytes_ == 0 && writtenEnd() >= queuedEnd && framesWritten_ > 0 &&
+        snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
+        err = snd_pcm_start(pcm_);
+    visit.err = err;
+    visit.running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
+    // What the writes took is no longer free.
+    visit.avail -=
+        std::min<snd_pcm_sframes_t>(visit.avail, static_cast<snd_pcm_sframes_t>(visit.framesTaken));
+    return visit;
+}
+
+SoundClock::time_point AlsaDevice::retryOrFail(int alsaError, SoundClock::time_point now) {
+    if (failedTries_++ == 0)
+        failingSince_ = now;
+    if (failedTries_ >= errorTriesLimit && now - failingSince_ >= errorLimit) {
+        fail(alsaError);
+        return SoundClock::time_point::max();
+    }
+    return now + errorRetryWait;
 }
 
 SoundClock::time_point AlsaDevice::step(std::unique_lock<std::mutex>& lock) {
@@ -239,58 +361,130 @@ SoundClock::time_point AlsaDevice::step(std::unique_lock<std::mutex>& lock) {
         completeUpTo(queuedEnd_);
         return SoundClock::time_point::max();
     }
-    if (seenEpoch_ != epoch_) {
-        // Reset: what the ring holds belongs to buffers already handed back.
-        seenEpoch_ = epoch_;
-        streamBase_ = 0;
-        framesWritten_ = 0;
-        stagedBytes_ = 0;
-        streamPaused_ = paused_;
-        lock.unlock();
-        const int err = restartStream();
-        lock.lock();
-        if (err < 0 && !closing_)
-            fail(err);
-        return SoundClock::now();
-    }
+    if (seenEpoch_ != epoch_)
+        return stepReset(lock);
     if (paused_)
         return stepPaused(lock);
-    streamPaused_ = false;
+    return stepPlaying(lock);
+}
 
-    stage();
-    const bool moreToStage = writtenEnd() + stagedBytes_ < queuedEnd_;
+SoundClock::time_point AlsaDevice::stepReset(std::unique_lock<std::mutex>& lock) {
+    // What the ring holds belongs to buffers already handed back. A stream that holds nothing is
+    // kept, so that a sound server is not asked for a stream of its own each time.
+    seenEpoch_ = epoch_;
+    const bool holdsData = framesWritten_ > 0 || streamPaused_;
+    streamBase_ = 0;
+    framesWritten_ = 0;
+    stagedBytes_ = 0;
+    heard_ = 0;
+    pauseHandled_ = false;
+    watching_ = false;
+    if (holdsData) {
+        lock.unlock();
+        dropStream(0);
+        lock.lock();
+    }
+    return SoundClock::now();
+}
+
+SoundClock::time_point AlsaDevice::stepPaused(std::unique_lock<std::mutex>& lock) {
+    watching_ = false;
+    if (pauseHandled_)
+        return SoundClock::time_point::max();
     const uint64_t epoch = epoch_;
     lock.unlock();
-    int err = writeStaged();
-    // A short stream never reaches the start threshold by itself.
-    if (err >= 0 && stagedBytes_ == 0 && !moreToStage && framesWritten_ > 0 &&
-        snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
-        err = snd_pcm_start(pcm_);
-    uint64_t heard = 0;
-    if (err >= 0)
-        err = measureHeard(heard);
-    const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
+    const Visit visit = pauseStream();
+    const auto now = SoundClock::now();
+    lock.lock();
+    if (closing_ || epoch != epoch_)
+        return now;
+    if (visit.err < 0)
+        return retryOrFail(visit.err, now);
+    failedTries_ = 0;
+    pauseHandled_ = true;
+    played_ = visit.heard;
+    playedAt_ = now;
+    running_ = false;
+    fedEnd_ = visit.heard;
+    completeUpTo(visit.heard);
+    return paused_ ? SoundClock::time_point::max() : now;
+}
+
+SoundClock::time_point AlsaDevice::stepPlaying(std::unique_lock<std::mutex>& lock) {
+    pauseHandled_ = false;
+    stage();
+    const uint64_t epoch = epoch_;
+    const uint64_t queuedEnd = queuedEnd_;
+    lock.unlock();
+    const Visit visit = playStream(queuedEnd);
     const auto now = SoundClock::now();
     lock.lock();
     // Measured for a stream that has since been paused, reset or closed.
     if (closing_ || epoch != epoch_ || paused_)
         return now;
-    if (err < 0) {
-        fail(err);
-        return SoundClock::time_point::max();
+    if (visit.err < 0)
+        return retryOrFail(visit.err, now);
+    failedTries_ = 0;
+    return settle(visit, now);
+}
+
+SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_point now) {
+    if (!watching_) {
+        watching_ = true;
+        movedHeard_ = visit.heard;
+        movedAt_ = tookAt_ = now;
     }
+    const bool moved = visit.heard > movedHeard_;
+    if (moved) {
+        movedHeard_ = visit.heard;
+        movedAt_ = now;
+    }
+    if (visit.framesTaken > 0)
+        tookAt_ = now;
+    const uint64_t written = writtenEnd();
+    const bool allWritten = stagedBytes_ == 0 && written >= queuedEnd_;
+    uint64_t heard = visit.heard;
+    // Everything is written, and the position has stood still for longer than what it still
+    // had to play: the stream has ended, by the frames written and the time elapsed.
+    if (allWritten && heard < written && now - movedAt_ >= timeBetween(heard, written))
+        heard = written;
+    heard_ = std::max(heard_, heard);
+
     played_ = heard;
     playedAt_ = now;
-    running_ = running;
-    fedEnd_ = writtenEnd();
+    running_ = visit.running;
+    fedEnd_ = written;
     completeUpTo(heard);
-    if (queueEmpty())
+    if (queueEmpty()) {
+        watching_ = false;
         return SoundClock::time_point::max();
-    // Back when the oldest buffer should have been heard, and in time to top up the ring.
-    auto wait = durationOf((headEnd() - heard) / bytesPerFrame_, framesPerSecond_);
-    if (stagedBytes_ > 0 || writtenEnd() < queuedEnd_)
-        wait = std::min<SoundClock::duration>(wait, periodTime_ / 2);
-    return now + std::max<SoundClock::duration>(wait, std::chrono::milliseconds(1));
+    }
+    if (now - std::max(movedAt_, tookAt_) > stallLimit) {
+        fail(-EIO);
+        return SoundClock::time_point::max();
+    }
+
+    // Back when the oldest buffer should have been heard, counted from the last time the
+    // position moved, and in time to top up the ring.
+    SoundClock::time_point wake = movedAt_ + timeBetween(movedHeard_, headEnd());
+    if (allWritten) {
+        if (wake <= now)
+            wake = movedAt_ + timeBetween(movedHeard_, written);
+    } else if (recoverFrom_ != 0) {
+        // Ran dry with more to play: recovered and fed at once.
+        wake = now;
+    } else {
+        // When there is room for a period again and the ring is down to half.
+        const uint64_t fillFrames = written > heard ? framesOf(written - heard) : 0;
+        const uint64_t roomWanted =
+            visit.avail < 0 ? periodFrames_ : periodFrames_ - std::min<uint64_t>(visit.avail, periodFrames_);
+        const uint64_t overHalf = fillFrames > ringFrames_ / 2 ? fillFrames - ringFrames_ / 2 : 0;
+        wake = std::min(wake, now + durationOf(std::max(roomWanted, overHalf), framesPerSecond_));
+    }
+    // A stream that stands still is looked at again no sooner than half a period.
+    if (!moved && visit.framesTaken == 0)
+        wake = std::max(wake, now + periodTime_ / 2);
+    return std::max(wake, now + shortestWait);
 }
 
 uint64_t AlsaDevice::playedBytes(SoundClock::time_point now) {
@@ -329,6 +523,11 @@ SoundResult alsaResult(int alsaError) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
+    // A sound server that is not running, or not reachable: there is no device to play on.
+    case ECONNREFUSED:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENOTCONN:
         return SoundResult::NoDevice;
     case ENOMEM:
         return SoundResult::NoMemory;
@@ -345,16 +544,15 @@ std::shared_ptr<SoundOutDevice> openAlsaDevice(SoundDeviceSetup setup, SoundResu
         result = alsaResult(err);
         return nullptr;
     }
-    snd_pcm_uframes_t ringFrames = 0;
-    snd_pcm_uframes_t periodFrames = 0;
-    err = configure(pcm, *setup.pcmFormat, ringFrames, periodFrames);
-    if (err < 0 || ringFrames == 0 || periodFrames == 0) {
+    RingSetup ring;
+    err = configure(pcm, *setup.pcmFormat, ring);
+    if (err < 0 || ring.ringFrames == 0 || ring.periodFrames == 0) {
         snd_pcm_close(pcm);
         result = err == -EINVAL || err >= 0 ? SoundResult::BadFormat : alsaResult(err);
         return nullptr;
     }
     result = SoundResult::Ok;
-    return std::make_shared<AlsaDevice>(std::move(setup), pcm, ringFrames, periodFrames);
+    return std::make_shared<AlsaDevice>(std::move(setup), pcm, ring);
 }
 
 bool alsaDevicePresent(std::string& whyNot) {

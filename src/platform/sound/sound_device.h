@@ -37,10 +37,12 @@ enum class SoundResult : uint32_t {
     InsideNotice,
 };
 
-// Flags of a buffer header. The device sets WHDR_DONE when it hands a buffer back.
+// Flags of a buffer header. The device sets WHDR_DONE when it hands a buffer back; the writer sets
+// WHDR_ENDOFDATA on the buffer that ends its data, so that a converter gives out all it holds.
 constexpr uint32_t WHDR_DONE = 0x01;
 constexpr uint32_t WHDR_PREPARED = 0x02;
 constexpr uint32_t WHDR_INQUEUE = 0x10;
+constexpr uint32_t WHDR_ENDOFDATA = 0x20;
 
 // A buffer of sample data to play. lpNext and reserved belong to the device while it is queued.
 struct WaveHdr {
@@ -106,6 +108,8 @@ SoundResult soundOutOpen(SoundOutHandle* handle, int32_t deviceId, const WaveFor
 SoundResult soundOutPrepareHeader(SoundOutHandle handle, WaveHdr* header);
 SoundResult soundOutUnprepareHeader(SoundOutHandle handle, WaveHdr* header);
 // Queues a prepared header of dwBufferLength bytes (whole sample blocks) behind the others.
+// A device that stopped working while playing hands its buffers back and answers writes, pauses
+// and restarts with the failure from then on.
 SoundResult soundOutWrite(SoundOutHandle handle, WaveHdr* header);
 SoundResult soundOutPause(SoundOutHandle handle);
 SoundResult soundOutRestart(SoundOutHandle handle);
@@ -133,8 +137,12 @@ public:
     virtual const WaveFormatEx& pcmFormat() const = 0;
     // The most PCM bytes one source buffer of sourceBytes gives.
     virtual uint32_t pcmBytesFor(uint32_t sourceBytes) const = 0;
-    // Converts one source buffer; returns the PCM bytes written, whole frames.
-    virtual uint32_t convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* pcm) = 0;
+    // Converts one source buffer; returns the PCM bytes written, whole frames. What a buffer ends
+    // inside of (a compressed frame) waits for the next one, unless endOfData says none follows.
+    virtual uint32_t convert(const uint8_t* source, uint32_t sourceBytes, bool endOfData, uint8_t* pcm) = 0;
+    // Forgets the data converted so far, what waits of it included: the next buffer begins anew.
+    // The device calls it at every reset.
+    virtual void reset() = 0;
 };
 // Returns a converter for the source format, or none when it cannot be converted. Main thread.
 using SoundConverterFactory = std::function<std::unique_ptr<SoundFormatConverter>(const WaveFormatEx&)>;

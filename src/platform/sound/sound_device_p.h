@@ -19,6 +19,9 @@ namespace cantrevo {
 
 using SoundClock = std::chrono::steady_clock;
 
+// The name every device thread carries (at most 15 characters, as the kernel keeps them).
+constexpr const char* deviceThreadName = "sound device";
+
 // PCM that our devices play: 8, 16, 24 or 32 bits, 1 to 8 channels, 1000 to 384000 Hz, with the
 // block size and byte rate that these give.
 bool isPlayablePcm(const WaveFormatEx& format);
@@ -96,15 +99,18 @@ protected:
     // Bytes of the stream heard since open or the last reset, whole frames.
     virtual uint64_t playedBytes(SoundClock::time_point now) = 0;
     virtual void dataQueued(SoundClock::time_point /*now*/, uint64_t /*queuedBefore*/) {}
-    // A device that feeds its own ring must hear of every write; a paced one wakes for its oldest
-    // buffer anyway and needs telling only when it was idle.
-    virtual bool wakesOnEveryWrite() const { return false; }
+    // Whether a write that queued behind queuedBefore bytes needs the device thread now; it is
+    // woken anyway when the queue was empty. A paced device wakes for its oldest buffer anyway.
+    virtual bool needsWakeFor(uint64_t /*queuedBefore*/) const { return false; }
     virtual void paused(SoundClock::time_point /*now*/) {}
     virtual void restarted(SoundClock::time_point /*now*/) {}
     // Reset or close is about to hand the queue back: the last moment its data may be used.
     virtual void handingBack(SoundClock::time_point /*now*/) {}
     // The stream starts again at offset 0.
     virtual void streamReset(SoundClock::time_point /*now*/) {}
+    // Device thread, after its last notice: releases what it plays on, which may take long with a
+    // device that is stuck, since close no longer waits for it by then.
+    virtual void release() {}
     // The device thread has ended; the result of the close.
     virtual SoundResult finishClose() { return SoundResult::Ok; }
 
@@ -125,7 +131,7 @@ protected:
     bool closing_ = false;
     uint64_t queuedEnd_ = 0;
     uint64_t epoch_ = 0;
-    // A failure the backend met while playing; later writes report it.
+    // A failure the backend met while playing; later writes, pauses and restarts report it.
     SoundResult failure_ = SoundResult::Ok;
 
 private:

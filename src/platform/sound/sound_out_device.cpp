@@ -1,6 +1,7 @@
 #include "platform/sound/sound_device_p.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace cantrevo {
 
@@ -117,6 +118,8 @@ void SoundOutDevice::start(std::shared_ptr<SoundOutDevice> self) {
         pending_.push_back({MM_WOM_OPEN, handle_, 0});
     }
     thread_ = std::thread(&SoundOutDevice::run, this, std::move(self));
+    // Named, so that a look at the process tells this thread from the sound system's own.
+    pthread_setname_np(thread_.native_handle(), deviceThreadName);
 }
 
 void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
@@ -130,7 +133,6 @@ void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
             lock.unlock();
             deliverNotices();
             lock.lock();
-            continue;
         }
         if (!poked_) {
             if (wake == SoundClock::time_point::max())
@@ -143,6 +145,7 @@ void SoundOutDevice::run(std::shared_ptr<SoundOutDevice> self) {
     // The buffers close handed back and the close notice.
     lock.unlock();
     deliverNotices();
+    release();
     lock.lock();
     threadDone_ = true;
     threadEnded_.notify_all();
@@ -202,7 +205,8 @@ SoundResult SoundOutDevice::write(WaveHdr& header) {
                 return SoundResult::Unprepared;
             converted = &found->second;
         }
-        playBytes = converter_->convert(header.lpData, header.dwBufferLength, converted->pcm.data());
+        playBytes = converter_->convert(header.lpData, header.dwBufferLength, (flags & WHDR_ENDOFDATA) != 0,
+                                        converted->pcm.data());
         if (playBytes % bytesPerFrame_ != 0 || playBytes > converted->pcm.size())
             return SoundResult::Failed;
         converted->bytes = playBytes;
@@ -224,13 +228,15 @@ SoundResult SoundOutDevice::write(WaveHdr& header) {
         head_ = &header;
     tail_ = &header;
     dataQueued(SoundClock::now(), queuedBefore);
-    if (wasIdle || wakesOnEveryWrite())
+    if (wasIdle || needsWakeFor(queuedBefore))
         poke();
     return SoundResult::Ok;
 }
 
 SoundResult SoundOutDevice::pause() {
     std::lock_guard lock(mutex_);
+    if (failure_ != SoundResult::Ok)
+        return failure_;
     if (!paused_) {
         paused_ = true;
         paused(SoundClock::now());
@@ -241,6 +247,8 @@ SoundResult SoundOutDevice::pause() {
 
 SoundResult SoundOutDevice::restart() {
     std::lock_guard lock(mutex_);
+    if (failure_ != SoundResult::Ok)
+        return failure_;
     if (paused_) {
         paused_ = false;
         restarted(SoundClock::now());
@@ -262,6 +270,10 @@ SoundResult SoundOutDevice::reset() {
         streamReset(now);
         poke();
     }
+    // The data written from now on does not go on from what the converter was given before; the
+    // buffers handed back may be written again from their notices.
+    if (converter_)
+        converter_->reset();
     deliverNotices();
     return SoundResult::Ok;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The program's application object: its name, and the display of errors that no handler caught,
+// after which the event loop goes on. Main thread.
+
+#include <QApplication>
+
+namespace cantrevo {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows an error that no handler caught.
+void showUncaughtError(const QString& text);
+
+} // namespace cantrevo

@@ -1,0 +1,66 @@
+#include "app/folder_scan.h"
+
+#include "app/audition_lists.h"
+#include "platform/shell/shell_namespace.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QFile>
+
+namespace cantrevo {
+
+namespace {
+
+bool isWaveFileName(const QString& name) {
+    if (name.size() <= 3 || name.startsWith(u'.'))
+        return false;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && name.mid(dot).toUpper() == QLatin1String(".WAV");
+}
+
+// The kind read from the folder entry where the file system gives it; only links and entries of
+// unknown kind cost a stat. A link that leads nowhere is no folder.
+bool isFolder(DIR* folder, const dirent& entry) {
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status {};
+    return ::fstatat(::dirfd(folder), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+bool folderChoiceAddsFiles(const QString& directory, bool ignoreRoot) {
+    return !ignoreRoot || (!directory.isEmpty() && directory != QLatin1String("/"));
+}
+
+QStringList waveFilesOf(const QString& directory) {
+    const QString folder = directory.isEmpty() ? QStringLiteral("/") : directory;
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // The name is tested first, so that a large folder without WAVE files costs no stat.
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (isWaveFileName(name) && !isFolder(dir, *entry))
+            names.append(name);
+    }
+    ::closedir(dir);
+
+    sortNamesForDisplay(names);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (QString& name : names)
+        name.prepend(prefix);
+    return names;
+}
+
+int UpdateAudList(FileList& audition, const QString& directory) {
+    return audition.merge(waveFilesOf(directory));
+}
+
+} // namespace cantrevo

@@ -1,0 +1,70 @@
+#include "app/list_file.h"
+
+#include "components/file_helpers.h"
+#include "components/message_texts.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace cantrevo {
+
+QStringList parseListText(const QByteArray& bytes) {
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArrayView text = QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul);
+    QStringList entries;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        entries.append(QString::fromUtf8(text.sliced(start, end - start)));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return entries;
+}
+
+QByteArray listFileBytes(const QStringList& entries) {
+    QByteArray bytes;
+    for (const QString& entry : entries) {
+        bytes += entry.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QStringList readListFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(texts::cannotOpenFile.arg(fileName));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFReadError(
+            QStringLiteral("%1 (%2)").arg(texts::cannotReadFile.arg(fileName), file.errorString()));
+    return parseListText(bytes);
+}
+
+void writeListFile(const QString& fileName, const QStringList& entries) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(texts::cannotCreateFile.arg(fileName));
+    const QByteArray bytes = listFileBytes(entries);
+    // commit() flushes what is still buffered; a failed write leaves the old file as it was.
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EFWriteError(
+            QStringLiteral("%1 (%2)").arg(texts::cannotWriteFile.arg(fileName), file.errorString()));
+}
+
+ListFileKind listFileKindOf(const QString& fileName) {
+    const QStringView name = QStringView(fileName).sliced(fileName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QStringView extension = dot < 0 ? QStringView() : name.sliced(dot);
+    if (extension == u".ALS")
+        return ListFileKind::Audition;
+    if (extension == u".PLS")
+        return ListFileKind::Passed;
+    return ListFileKind::Unknown;
+}
+
+} // namespace cantrevo

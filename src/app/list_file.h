@@ -1,0 +1,27 @@
+#pragma once
+// List files: plain UTF-8 text, one entry per line exactly as the list holds it, every line ended by
+// CR LF, no header. Reading takes CR LF, CR and LF alike, a last line without an end, and stops at
+// the first NUL. Any thread; the files are read and written on the calling one.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace cantrevo {
+
+// The entries of a list file's bytes; an empty line gives an empty entry.
+QStringList parseListText(const QByteArray& bytes);
+// The bytes of a list file holding entries.
+QByteArray listFileBytes(const QStringList& entries);
+
+// Throws EFOpenError "Cannot open file %1" or EFReadError.
+QStringList readListFile(const QString& fileName);
+// Replaces the file at once when everything is written, so that a crash or a full disk leaves the old
+// file whole. Throws EFCreateError "Cannot create file %1" or EFWriteError.
+void writeListFile(const QString& fileName, const QStringList& entries);
+
+// The list a recent list file belongs to, by the extension of its name, case counting.
+enum class ListFileKind { Audition, Passed, Unknown };
+ListFileKind listFileKindOf(const QString& fileName);
+
+} // namespace cantrevo

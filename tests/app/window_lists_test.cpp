@@ -1,0 +1,149 @@
+#include "../qstring_printer.h"
+#include "components/shell_tree.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+namespace cantrevo {
+namespace {
+
+class WindowLists : public test::WindowTest {
+protected:
+    // A folder below home holding WAVE files of silence (and whatever else a test puts there).
+    QString makeFolder(const QString& name, const QStringList& waves, int lengthMs = 300) {
+        const QString folder = homePath() + u'/' + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString& wave : waves)
+            EXPECT_TRUE(
+                test::writeWaveFile(folder + u'/' + wave, test::pcmFormat(8000, 1, 8),
+                                    std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128)));
+        return folder;
+    }
+    static QStringList entries(const QListWidget& list) {
+        QStringList texts;
+        for (int row = 0; row < list.count(); ++row)
+            texts.append(list.item(row)->text());
+        return texts;
+    }
+    void click(const char* button) {
+        QTest::mouseClick(window_->toolbarButton(QLatin1String(button)), Qt::LeftButton);
+    }
+};
+
+TEST_F(WindowLists, ChoosingAFolderAddsItsWaveFilesOnceInNameOrder) {
+    MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("takes"), {"b.WAV", "A.wav", "take10.wav", "take9.wav"});
+    QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+    const QString other = makeFolder(QStringLiteral("other"), {"z.wav"});
+    window.folderTree().setDirectory(folder);
+    EXPECT_EQ(entries(window.audList()), QStringList({folder + "/A.wav", folder + "/b.WAV",
+                                                      folder + "/take9.wav", folder + "/take10.wav"}));
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (4 Files)"));
+    EXPECT_TRUE(window.commandAction(QStringLiteral("SaveAuditionlist"))->isEnabled());
+    window.folderTree().setDirectory(other);
+    window.folderTree().setDirectory(folder);
+    EXPECT_EQ(window.audList().count(), 5);
+    EXPECT_EQ(window.audList().item(4)->text(), other + QStringLiteral("/z.wav"));
+}
+
+TEST_F(WindowLists, ChoosingAFolderWhilePlayingLetsTheFilePlayOutAndEndsTheRun) {
+    MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}, 1500);
+    const QString more = makeFolder(QStringLiteral("more"), {"c.wav"});
+    window.folderTree().setDirectory(folder);
+    window.audList().setCurrentRow(0);
+    play(Qt::LeftButton);
+    ASSERT_TRUE(window.playing());
+    window.folderTree().setDirectory(more);
+    EXPECT_EQ(window.audList().count(), 3);
+    EXPECT_TRUE(window.engine().StopRequested());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !window.waveOut().IsOpen() && !window.engine().Between(); }, 5000));
+    EXPECT_EQ(window.audList().currentRow(), 0);
+    EXPECT_FALSE(window.playing());
+}
+
+TEST_F(WindowLists, SpaceKeepsTheAuditionListsSelectedEntryWhereverTheFocusIs) {
+    MainWindow& window = showWindow();
+    window.folderTree().setDirectory(makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}));
+    window.audList().setCurrentRow(1);
+    focus(&window.passedList());
+    QTest::keyClick(&window.passedList(), Qt::Key_Space);
+    EXPECT_EQ(entries(window.passedList()), QStringList({window.audList().item(1)->text()}));
+    EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
+    QTest::keyClick(&window.passedList(), Qt::Key_Space);
+    EXPECT_EQ(window.passedList().count(), 1);
+    EXPECT_TRUE(window.commandAction(QStringLiteral("tbbCopy"))->isEnabled());
+}
+
+TEST_F(WindowLists, DeleteRemovesTheSelectedEntryOfTheFocusedList) {
+    MainWindow& window = showWindow();
+    window.folderTree().setDirectory(makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}));
+    window.audList().setCurrentRow(0);
+    focus(&window.audList());
+    QTest::keyClick(&window.audList(), Qt::Key_Delete);
+    EXPECT_EQ(window.audList().count(), 1);
+    EXPECT_TRUE(window.audList().item(0)->text().endsWith(QStringLiteral("/b.wav")));
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (1 Files)"));
+}
+
+TEST_F(WindowLists, FilesDroppedOnTheWindowJoinTheAuditionList) {
+    MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("dropped"), {"a.wav"});
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/a.wav")), QUrl::fromLocalFile(folder)});
+    QWidget* target = window.findChild<QWidget*>(QStringLiteral("bottompanel"));
+    const QPoint at = target->mapTo(&window, QPoint(5, 5));
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(entries(window.audList()), QStringList({folder + QStringLiteral("/a.wav"), folder}));
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (2 Files)"));
+}
+
+// Choose a folder, play it, keep a file with the space key, let the list end, save the Passed
+// list, clear it and open it again.
+TEST_F(WindowLists, AuditionsAFolderFromStartToEnd) {
+    MainWindow& window = showWindow();
+    const QString folder = makeFolder(QStringLiteral("session"), {"one.wav", "two.wav", "three.wav"}, 300);
+    window.folderTree().setDirectory(folder);
+    ASSERT_EQ(window.audList().count(), 3);
+    window.audList().setCurrentRow(0);
+    play(Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window.audList().currentRow() == 2 && !window.waveOut().IsOpen() &&
+                   !window.engine().Between();
+        },
+        10000));
+    EXPECT_FALSE(window.playing());
+    EXPECT_EQ(entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
+
+    chosenFile_ = homePath() + QStringLiteral("/kept.PLS");
+    click("tbpSavePL");
+    QFile saved(chosenFile_);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (folder + QStringLiteral("/one.wav\r\n")).toUtf8());
+    click("tbpClearPassedList");
+    EXPECT_EQ(window.passedList().count(), 0);
+    click("tbpOpenPL");
+    EXPECT_EQ(entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
+    EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
+    EXPECT_TRUE(messages_.empty());
+}
+
+} // namespace
+} // namespace cantrevo

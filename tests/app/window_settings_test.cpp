@@ -1,0 +1,174 @@
+#include "../named_cases.h"
+#include "../qstring_printer.h"
+#include "components/settings_file.h"
+#include "components/settings_keys.h"
+#include "components/shell_tree.h"
+#include "widgets/level.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace cantrevo {
+namespace {
+
+using named_cases::CaseName;
+using named_cases::PrintTo;
+namespace Keys = SettingsKeys;
+
+class WindowSettings : public test::WindowTest {
+protected:
+    static SettingsFile settings() { return SettingsFile(SettingsFile::defaultPath()); }
+    static void write(QLatin1String key, const QString& value) {
+        ASSERT_TRUE(settings().writeString(key, value));
+    }
+    bool buttonTooltips() {
+        for (QToolButton* button : window_->findChildren<QToolButton*>()) {
+            if (qobject_cast<QToolBar*>(button->parentWidget()) != nullptr && window_->showsHint(button))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowSettings, StartsWithTheDefaultsWithoutASettingsFile) {
+    ASSERT_FALSE(QFile::exists(SettingsFile::defaultPath()));
+    MainWindow& window = showWindow();
+    EXPECT_FALSE(buttonTooltips());
+    EXPECT_FALSE(window.engine().NotifyInvalid());
+    EXPECT_TRUE(window.ignoreRoot());
+    EXPECT_EQ(window.engine().DelaySecs(), 0);
+    EXPECT_TRUE(window.autoCheckExist());
+}
+
+TEST_F(WindowSettings, StartsWithTheSettingsOfTheFile) {
+    write(Keys::ShowHints, QStringLiteral("True"));
+    write(Keys::NotifyInvalid, QStringLiteral("True"));
+    write(Keys::IgnoreRoot, QStringLiteral("false"));
+    write(Keys::Delay, QStringLiteral("5"));
+    write(Keys::CheckFilesExist, QStringLiteral("False"));
+    MainWindow& window = showWindow();
+    EXPECT_TRUE(buttonTooltips());
+    EXPECT_TRUE(window.engine().NotifyInvalid());
+    EXPECT_FALSE(window.ignoreRoot());
+    EXPECT_EQ(window.engine().DelaySecs(), 5);
+    EXPECT_FALSE(window.autoCheckExist());
+}
+
+TEST_F(WindowSettings, ReadsTheRemainingSettingsOnlyWhenFirstShown) {
+    write(Keys::IgnoreRoot, QStringLiteral("false"));
+    MainWindow& window = makeWindow();
+    EXPECT_FALSE(window.ignoreRoot());
+    write(Keys::IgnoreRoot, QStringLiteral("true"));
+    showWindow();
+    EXPECT_TRUE(window.ignoreRoot());
+    write(Keys::IgnoreRoot, QStringLiteral("false"));
+    window.hide();
+    window.show();
+    EXPECT_TRUE(window.ignoreRoot());
+    window.getPrefs();
+    EXPECT_FALSE(window.ignoreRoot());
+}
+
+struct StoredValue {
+    const char* name;
+    QLatin1String key;
+    const char* value;
+    bool showHints;
+    bool notifyInvalid;
+    bool ignoreRoot;
+    int delaySecs;
+    bool autoCheckExist;
+};
+
+class WindowSettingValues : public WindowSettings, public ::testing::WithParamInterface<StoredValue> {};
+
+TEST_P(WindowSettingValues, AreComparedExactly) {
+    const StoredValue& c = GetParam();
+    write(c.key, QLatin1String(c.value));
+    MainWindow& window = showWindow();
+    EXPECT_EQ(buttonTooltips(), c.showHints);
+    EXPECT_EQ(window.engine().NotifyInvalid(), c.notifyInvalid);
+    EXPECT_EQ(window.ignoreRoot(), c.ignoreRoot);
+    EXPECT_EQ(window.engine().DelaySecs(), c.delaySecs);
+    EXPECT_EQ(window.autoCheckExist(), c.autoCheckExist);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowSettingValues,
+    ::testing::Values(
+        StoredValue{"ShowHintsInLowerCase", Keys::ShowHints, "true", false, false, true, 0, true},
+        StoredValue{"NotifyInvalidInCapitals", Keys::NotifyInvalid, "TRUE", false, false, true, 0, true},
+        StoredValue{"IgnoreRootCapitalised", Keys::IgnoreRoot, "True", false, false, false, 0, true},
+        StoredValue{"CheckFilesExistInLowerCase", Keys::CheckFilesExist, "true", false, false, true, 0,
+                    false},
+        StoredValue{"DelayThatIsNoNumber", Keys::Delay, "soon", false, false, true, 0, true},
+        StoredValue{"DelayInHexadecimal", Keys::Delay, "$0A", false, false, true, 10, true},
+        StoredValue{"DelayAboveAMinute", Keys::Delay, "90", false, false, true, 60, true}),
+    CaseName());
+
+TEST_F(WindowSettings, SelectsTheDefaultWaveFolderInTheTreeWhenShown) {
+    const QString folder = homePath() + QStringLiteral("/samples");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    write(Keys::DefaultWaveDir, folder);
+    MainWindow& window = showWindow();
+    EXPECT_EQ(window.folderTree().Directory(), folder);
+}
+
+TEST_F(WindowSettings, KeepsThePlacementAndStoredPropertiesForTheNextStart) {
+    {
+        MainWindow& window = showWindow();
+        window.resize(800, 600);
+        QPalette colours = window.passedList().palette();
+        colours.setColor(QPalette::Base, QColor(10, 20, 30));
+        window.passedList().setPalette(colours);
+        QFont font = window.audList().font();
+        font.setPixelSize(17);
+        window.audList().setFont(font);
+        window.levelL().setBar3Color(QColor(200, 0, 100));
+        auto* docks = window.findChild<QMainWindow*>(QStringLiteral("DockAudList"));
+        docks->addToolBar(Qt::LeftToolBarArea, window.findChild<QToolBar*>(QStringLiteral("tbAudition")));
+        window.close();
+    }
+    EXPECT_EQ(settings().readString(Keys::AuditionToolbarDockedTo), QStringLiteral("DockAudLeft"));
+    EXPECT_EQ(settings().readString(Keys::SystemToolbarDockedTo), QStringLiteral("DockTop"));
+    EXPECT_EQ(settings().readString(Keys::PassedToolbarDockedTo), QStringLiteral("DockPassedList"));
+    EXPECT_FALSE(settings().readBytes(Keys::WindowPlacement).isEmpty());
+
+    window_.reset();
+    MainWindow& again = showWindow();
+    EXPECT_EQ(again.size(), QSize(800, 600));
+    EXPECT_EQ(again.passedList().palette().color(QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(again.audList().font().pixelSize(), 17);
+    EXPECT_EQ(again.levelL().bar3Color(), QColor(200, 0, 100));
+    EXPECT_EQ(again.levelR().bar3Color(), QColor(Qt::red));
+    auto* docks = again.findChild<QMainWindow*>(QStringLiteral("DockAudList"));
+    EXPECT_EQ(docks->toolBarArea(again.findChild<QToolBar*>(QStringLiteral("tbAudition"))),
+              Qt::LeftToolBarArea);
+}
+
+TEST_F(WindowSettings, OffersTheRecentListsOfTheSettingsFile) {
+    write(QLatin1String("Item_0"), QStringLiteral("/lists/first.ALS"));
+    write(QLatin1String("Item_1"), QStringLiteral("/lists/second.PLS"));
+    MainWindow& window = makeWindow();
+    QAction* recent = window.commandAction(QStringLiteral("RecentLists1"));
+    EXPECT_TRUE(recent->isEnabled());
+    QStringList names;
+    for (QAction* item : recent->menu()->actions()) {
+        if (!item->isSeparator())
+            names.append(item->text());
+    }
+    EXPECT_EQ(names.size(), 2);
+    EXPECT_TRUE(names[0].contains(QStringLiteral("first.ALS")));
+    EXPECT_TRUE(names[1].contains(QStringLiteral("second.PLS")));
+}
+
+} // namespace
+} // namespace cantrevo
