@@ -201,6 +201,7 @@ private:
 
     void onPrintChosenList();
     void onPrintList();
+    void onCheckBpm(WindowList list);
     void onPrintSetup();
 
     void onPreferences();
