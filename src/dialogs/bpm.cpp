@@ -25,7 +25,7 @@ QString generalText(double value) {
 } // namespace
 
 QString FloatToStrDec(int digits, float value) {
-    const QString text = generalText(value);
+    QString text = generalText(value);
     const QString separator = QLocale().decimalPoint();
     const qsizetype at = text.indexOf(separator);
     if (at < 0)
