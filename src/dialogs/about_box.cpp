@@ -1,10 +1,10 @@
 #include "dialogs/about_box.h"
 
 #include "components/cpu_info.h"
+#include "components/message_texts.h"
 #include "components/system_info.h"
 #include "dialogs/dialog_frame_p.h"
 #include "dialogs/main_window_access.h"
-#include "dialogs/tool_texts.h"
 #include "ui_about_box.h"
 #include "widgets/toolbar_icons.h"
 

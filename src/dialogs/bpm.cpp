@@ -1,37 +1,17 @@
 #include "dialogs/bpm.h"
 
 #include "audio/wave.h"
+#include "components/decimal_text.h"
 #include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "dialogs/dialog_frame_p.h"
-#include "dialogs/tool_texts.h"
 #include "playback/wave_file.h"
 #include "ui_bpm.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QStyle>
 
 namespace cantrevo {
-
-namespace {
-
-// The shortest text of up to 15 figures, with the locale's decimal separator and no grouping.
-QString generalText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
-}
-
-} // namespace
-
-QString FloatToStrDec(int digits, float value) {
-    QString text = generalText(value);
-    const QString separator = QLocale().decimalPoint();
-    const qsizetype at = text.indexOf(separator);
-    if (at < 0)
-        return text;
-    return text.left(at + separator.size() + digits);
-}
 
 BPM::BPM(MainWindowAccess& window, const QString& fileName)
     : QDialog(window.window(), Qt::Tool | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::BPM>()),
@@ -72,7 +52,8 @@ void BPM::seNumLoopsChange() {
     }
     const double bpm = beats * 60.0 * rate / frames;
     ui_->lFileLength->setText(texts::lengthInSeconds.arg(generalText(frames / rate)));
-    ui_->lBPM->setText(texts::beatsPerMinute.arg(FloatToStrDec(3, static_cast<float>(bpm))));
+    // The tempo is held in single precision before it is written, as the calculator always did.
+    ui_->lBPM->setText(texts::beatsPerMinute.arg(floatToStrDec(3, static_cast<float>(bpm))));
 }
 
 void checkBpmOfSelected(MainWindowAccess& window, WindowList list) {

@@ -37,11 +37,6 @@ private:
     MainWindowAccess& window_;
 };
 
-// value as text in the shortest form of up to 15 figures with the locale's decimal separator, its
-// figures after the separator cut (not rounded) to at most digits: (3, 95.7f) gives "95.699" (the
-// float's value is 95.69999...), (3, 120) gives "120".
-QString FloatToStrDec(int digits, float value);
-
 // Check BPM of a list: loads its selected entry into the player and opens the calculator on it;
 // with no entry selected only says so. A file that cannot be loaded raises as the player does,
 // and no calculator opens.

@@ -3,11 +3,11 @@
 #include "components/help_topics.h"
 #include "components/help_window.h"
 #include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "dialogs/dialog_frame_p.h"
 #include "dialogs/found_paths_p.h"
 #include "dialogs/main_window_access.h"
 #include "dialogs/tool_run_p.h"
-#include "dialogs/tool_texts.h"
 #include "platform/events/message_loop.h"
 #include "ui_single_search.h"
 

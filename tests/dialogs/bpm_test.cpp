@@ -236,14 +236,5 @@ TEST_F(CheckBpmCommand, AFileThatCannotBeLoadedRaisesAndOpensNoCalculator) {
     EXPECT_EQ(shownDialog, nullptr);
 }
 
-TEST(FloatToStrDec, CutsTheFiguresAfterTheSeparator) {
-    const LocaleScope locale{QLocale(QLocale::English)};
-    EXPECT_EQ(FloatToStrDec(3, 95.7F), QStringLiteral("95.699"));
-    EXPECT_EQ(FloatToStrDec(3, 120.0F), QStringLiteral("120"));
-    EXPECT_EQ(FloatToStrDec(3, 1.5F), QStringLiteral("1.5"));
-    EXPECT_EQ(FloatToStrDec(1, 12.375F), QStringLiteral("12.3"));
-    EXPECT_EQ(FloatToStrDec(0, 12.375F), QStringLiteral("12."));
-}
-
 } // namespace
 } // namespace cantrevo
