@@ -87,6 +87,9 @@ public:
     // the order given; returns how many paths the drop held.
     int addDropped(const QMimeData& data);
     static bool holdsDroppedFiles(const QMimeData& data);
+    // The list a drag of rows came from, named in its data; nullptr for other drags. Other drop
+    // targets of the window (the quick-copy image) ask too.
+    FileList* sourceOfDrag(const QMimeData& data);
 
     // Runs after every change made by a person on the lists themselves: a drop, a drag between the
     // lists, a double-click.
@@ -97,8 +100,6 @@ protected:
 
 private:
     FileList* listOfViewport(QObject* viewport);
-    // The list a drag of rows came from, named in its data; nullptr for other drags.
-    FileList* sourceOfDrag(const QMimeData& data);
     bool mouseEvent(FileList& list, QMouseEvent& event);
     void startDrag(FileList& source);
     bool dropEvent(FileList& target, QEvent* event);

@@ -35,6 +35,7 @@
 #include "widgets/toolbar_icons.h"
 
 #include <array>
+#include <utility>
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -763,15 +764,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        if (watched == ui_->Image1) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            drag->setAccepted(image1DragOver(*drag));
-            return true;
-        }
-        break;
     case QEvent::Drop:
         if (watched == ui_->Image1) {
-            image1DragDrop(*static_cast<QDropEvent*>(event));
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!image1DragOver(*drop)) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                image1DragDrop(*drop);
             return true;
         }
         break;
@@ -931,17 +933,20 @@ void MainWindow::onPreferences() {
     showPreferences(*this);
 }
 
-bool MainWindow::image1DragOver(const QDropEvent& event) const {
-    const QObject* source = event.source();
-    return toolsRunning_ == 0 && (source == ui_->Audlist || source == ui_->PassedList);
+bool MainWindow::image1DragOver(const QDropEvent& event) {
+    return toolsRunning_ == 0 && lists_->sourceOfDrag(*event.mimeData()) != nullptr;
 }
 
 void MainWindow::image1DragDrop(const QDropEvent& event) {
-    if (!image1DragOver(event))
-        return;
-    const AuditionList from = event.source() == ui_->Audlist ? AuditionList::Audition : AuditionList::Passed;
-    const int selected = selectedEntry(from);
-    quickCopy(*this, selected < 0 ? QString() : entry(from, selected));
+    const QList<QListWidgetItem*> selected =
+        lists_->sourceOfDrag(*event.mimeData())->widget().selectedItems();
+    quickCopySource_ = selected.isEmpty() ? QString() : selected.first()->text();
+    // The save dialog opens once the drop is over, so that the drag does not wait for it.
+    QMetaObject::invokeMethod(this, "quickCopyDropped", Qt::QueuedConnection);
+}
+
+void MainWindow::quickCopyDropped() {
+    quickCopy(*this, std::exchange(quickCopySource_, QString()));
 }
 
 void MainWindow::onExit() {

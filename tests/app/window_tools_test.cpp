@@ -12,12 +12,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 namespace cantrevo {
 namespace {
@@ -26,6 +31,22 @@ using named_cases::PrintTo;
 using test::FileDialogScript;
 using test::MessageScript;
 using test::WhenShown;
+
+// Offers the data to the quick-copy image as a drag that enters, moves and drops; true when the
+// image accepted it all the way.
+bool deliverToImage(MainWindow& window, const QMimeData& data) {
+    auto* image = window.findChild<QLabel*>("Image1");
+    const QPoint at = image->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &drop);
+    return move.isAccepted() && drop.isAccepted();
+}
 
 const std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
 
@@ -81,6 +102,25 @@ TEST_F(WindowTools, TheCopyButtonAsksForTheFolder) {
     WhenShown<CopyDir> dialog([](CopyDir& copyDir) { copyDir.reject(); });
     QTest::mouseClick(window.toolbarButton("tbbCopy"), Qt::LeftButton);
     EXPECT_TRUE(dialog.shown());
+}
+
+TEST_F(WindowTools, CopiedFilesAreClearedFromThePassedListOnYes) {
+    MainWindow& window = showWindow();
+    const QString take = homePath() + "/take.wav";
+    test::writeFile(take, "sound");
+    window.addToPassedList(take);
+    window.checkButtons();
+    QDir().mkpath(homePath() + "/out");
+    MessageScript messages({MessageButton::Yes});
+    WhenShown<CopyDir> dialog([&](CopyDir& copyDir) {
+        copyDir.findChild<QLineEdit*>("deCopyto")->setText(homePath() + "/out");
+        copyDir.findChild<QPushButton*>("bbOK")->click();
+    });
+    QTest::mouseClick(window.toolbarButton("tbbCopy"), Qt::LeftButton);
+    EXPECT_EQ(test::bytesOf(homePath() + "/out/take.wav"), "sound");
+    EXPECT_EQ(window.passedList().count(), 0);
+    EXPECT_EQ(window.passedHeader().text(), "Passed List (0 Files)");
+    EXPECT_FALSE(window.commandAction("tbbCopy")->isEnabled());
 }
 
 TEST_F(WindowTools, NoCommandStartsAnotherToolWhileOneRuns) {
@@ -234,7 +274,58 @@ TEST_F(WindowTools, AboutOpensTheAboutBoxOverTheWindow) {
     });
     window.commandAction("About1")->trigger();
     EXPECT_TRUE(about.shown());
-}
+
+    // Drags a row of the list onto the window's quick-copy image as a person does: press on the row, move
+    // past the drag distance, let go over the image. The desktop's drag loop is stood in for by handing
+    // the drag's own data to the image. Returns whether the image took the drop.
+    bool dropRowOnImage(MainWindow & window, QListWidget & list, int row) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        list.setCurrentRow(row);
+        const QPoint start = list.visualItemRect(list.item(row)).center();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(list.viewport(), start + QPoint(QApplication::startDragDistance() + 2, 0));
+        const auto* drag = list.findChild<QDrag*>();
+        const bool taken = drag != nullptr && deliverToImage(window, *drag->mimeData());
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton);
+        return taken;
+    }
+
+    TEST_F(WindowTools, AnEntryDroppedOnTheImageIsCopiedToTheChosenName) {
+        MainWindow& window = showWindow();
+        const QString take = homePath() + "/take.wav";
+        test::writeFile(take, "sound");
+        window.audList().addItem(homePath() + "/other.wav");
+        window.audList().addItem(take);
+        const QString target = homePath() + "/copy.wav";
+        FileDialogScript files({{target}});
+        ASSERT_TRUE(dropRowOnImage(window, window.audList(), 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 5000));
+        ASSERT_EQ(files.requests.size(), 1u);
+        EXPECT_EQ(files.requests[0].title, "Save Selected File as ..");
+        EXPECT_EQ(files.requests[0].fileName, "take.wav");
+        EXPECT_EQ(test::bytesOf(target), "sound");
+        EXPECT_EQ(window.audList().count(), 2);
+    }
+
+    TEST_F(WindowTools, TheImageRefusesADropWhileAToolRuns) {
+        MainWindow& window = showWindow();
+        window.passedList().addItem(homePath() + "/take.wav");
+        FileDialogScript files;
+        window.setToolRunning(true);
+        EXPECT_FALSE(dropRowOnImage(window, window.passedList(), 0));
+        window.setToolRunning(false);
+        EXPECT_TRUE(dropRowOnImage(window, window.passedList(), 0));
+    }
+
+    TEST_F(WindowTools, TheImageRefusesWhatIsNoEntryOfTheLists) {
+        MainWindow& window = showWindow();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(homePath() + "/take.wav")});
+        QMimeData text;
+        text.setText("take.wav");
+        EXPECT_FALSE(deliverToImage(window, files));
+        EXPECT_FALSE(deliverToImage(window, text));
+    }
 
 } // namespace
 } // namespace cantrevo

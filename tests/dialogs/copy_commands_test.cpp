@@ -167,6 +167,18 @@ TEST_F(CopyCommands, AMissingFolderAnsweredYesIsMadeAndFilledWithoutTheDialogAga
     EXPECT_EQ(filesIn("new/deeper"), QStringList{"take.wav"});
 }
 
+TEST_F(CopyCommands, ACopyThatFailsInAFolderJustMadeShowsItsOwnError) {
+    const QString missing = path("in/missing.wav");
+    window.setEntries(WindowList::Passed, {missing});
+    MessageScript messages({MessageButton::Yes});
+    WhenShown<CopyDir> dialog(confirmFolder(path("new")));
+    copy.copyPassedFiles();
+    EXPECT_EQ(messages.questions(),
+              (std::vector<Asked>{createFolderQuestion, plainError("Cannot open file " + missing)}));
+    EXPECT_TRUE(QFileInfo(path("new")).isDir());
+    EXPECT_EQ(copy.copyDestDir(), path("new"));
+}
+
 TEST_F(CopyCommands, AMissingFolderAnsweredCancelCopiesNothingAndTheNextCopyAsksAgain) {
     window.setEntries(WindowList::Passed, {file("in/take.wav")});
     MessageScript messages({MessageButton::Cancel});
