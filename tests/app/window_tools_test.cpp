@@ -167,6 +167,58 @@ TEST_F(WindowTools, ACloseDuringAConversionWaitsUntilTheFileIsComplete) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
 }
 
+// Drags a row of the list onto the window's quick-copy image as a person does: press on the row, move
+// past the drag distance, let go over the image. The desktop's drag loop is stood in for by handing
+// the drag's own data to the image. Returns whether the image took the drop.
+bool dropRowOnImage(MainWindow& window, QListWidget& list, int row) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    list.setCurrentRow(row);
+    const QPoint start = list.visualItemRect(list.item(row)).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(list.viewport(), start + QPoint(QApplication::startDragDistance() + 2, 0));
+    const auto* drag = list.findChild<QDrag*>();
+    const bool taken = drag != nullptr && deliverToImage(window, *drag->mimeData());
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton);
+    return taken;
+}
+
+TEST_F(WindowTools, AnEntryDroppedOnTheImageIsCopiedToTheChosenName) {
+    MainWindow& window = showWindow();
+    const QString take = homePath() + "/take.wav";
+    test::writeFile(take, "sound");
+    window.audList().addItem(homePath() + "/other.wav");
+    window.audList().addItem(take);
+    const QString target = homePath() + "/copy.wav";
+    FileDialogScript files({{target}});
+    ASSERT_TRUE(dropRowOnImage(window, window.audList(), 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 5000));
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].title, "Save Selected File as ..");
+    EXPECT_EQ(files.requests[0].fileName, "take.wav");
+    EXPECT_EQ(test::bytesOf(target), "sound");
+    EXPECT_EQ(window.audList().count(), 2);
+}
+
+TEST_F(WindowTools, TheImageRefusesADropWhileAToolRuns) {
+    MainWindow& window = showWindow();
+    window.passedList().addItem(homePath() + "/take.wav");
+    FileDialogScript files;
+    window.setToolRunning(true);
+    EXPECT_FALSE(dropRowOnImage(window, window.passedList(), 0));
+    window.setToolRunning(false);
+    EXPECT_TRUE(dropRowOnImage(window, window.passedList(), 0));
+}
+
+TEST_F(WindowTools, TheImageRefusesWhatIsNoEntryOfTheLists) {
+    MainWindow& window = showWindow();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(homePath() + "/take.wav")});
+    QMimeData text;
+    text.setText("take.wav");
+    EXPECT_FALSE(deliverToImage(window, files));
+    EXPECT_FALSE(deliverToImage(window, text));
+}
+
 // Files for a search below the window's home folder.
 QStringList writeSearchFiles(const QString& folder, int count) {
     QStringList files;
@@ -274,58 +326,7 @@ TEST_F(WindowTools, AboutOpensTheAboutBoxOverTheWindow) {
     });
     window.commandAction("About1")->trigger();
     EXPECT_TRUE(about.shown());
-
-    // Drags a row of the list onto the window's quick-copy image as a person does: press on the row, move
-    // past the drag distance, let go over the image. The desktop's drag loop is stood in for by handing
-    // the drag's own data to the image. Returns whether the image took the drop.
-    bool dropRowOnImage(MainWindow & window, QListWidget & list, int row) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        list.setCurrentRow(row);
-        const QPoint start = list.visualItemRect(list.item(row)).center();
-        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
-        QTest::mouseMove(list.viewport(), start + QPoint(QApplication::startDragDistance() + 2, 0));
-        const auto* drag = list.findChild<QDrag*>();
-        const bool taken = drag != nullptr && deliverToImage(window, *drag->mimeData());
-        QTest::mouseRelease(list.viewport(), Qt::LeftButton);
-        return taken;
-    }
-
-    TEST_F(WindowTools, AnEntryDroppedOnTheImageIsCopiedToTheChosenName) {
-        MainWindow& window = showWindow();
-        const QString take = homePath() + "/take.wav";
-        test::writeFile(take, "sound");
-        window.audList().addItem(homePath() + "/other.wav");
-        window.audList().addItem(take);
-        const QString target = homePath() + "/copy.wav";
-        FileDialogScript files({{target}});
-        ASSERT_TRUE(dropRowOnImage(window, window.audList(), 1));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 5000));
-        ASSERT_EQ(files.requests.size(), 1u);
-        EXPECT_EQ(files.requests[0].title, "Save Selected File as ..");
-        EXPECT_EQ(files.requests[0].fileName, "take.wav");
-        EXPECT_EQ(test::bytesOf(target), "sound");
-        EXPECT_EQ(window.audList().count(), 2);
-    }
-
-    TEST_F(WindowTools, TheImageRefusesADropWhileAToolRuns) {
-        MainWindow& window = showWindow();
-        window.passedList().addItem(homePath() + "/take.wav");
-        FileDialogScript files;
-        window.setToolRunning(true);
-        EXPECT_FALSE(dropRowOnImage(window, window.passedList(), 0));
-        window.setToolRunning(false);
-        EXPECT_TRUE(dropRowOnImage(window, window.passedList(), 0));
-    }
-
-    TEST_F(WindowTools, TheImageRefusesWhatIsNoEntryOfTheLists) {
-        MainWindow& window = showWindow();
-        QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(homePath() + "/take.wav")});
-        QMimeData text;
-        text.setText("take.wav");
-        EXPECT_FALSE(deliverToImage(window, files));
-        EXPECT_FALSE(deliverToImage(window, text));
-    }
+}
 
 } // namespace
 } // namespace cantrevo
