@@ -1,7 +1,6 @@
 #include "../named_cases.h"
-#include "../platform/scoped_environment.h"
 #include "../qstring_printer.h"
-#include "components/help_collection.h"
+#include "built_help.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
 #include "dialog_test_support.h"
@@ -582,16 +581,7 @@ TEST_F(SearchDialog, ChoosingADriveOrAFolderPicksWhereToSearch) {
 
 class SearchHelp : public SearchDialog {
 protected:
-    SearchHelp() : cacheHome_("XDG_CACHE_HOME", QFile::encodeName(cache_.path()).toStdString()) {
-        setHelpCollectionPath(QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION));
-    }
-    ~SearchHelp() override {
-        destroyHelpWindow();
-        setHelpCollectionPath({});
-    }
-
-    QTemporaryDir cache_;
-    test::ScopedEnvironment cacheHome_;
+    test::BuiltHelp help_;
 };
 
 TEST_F(SearchHelp, HelpButtonAndF1OpenTheSearchTopicAndLeaveTheDialogOpen) {
