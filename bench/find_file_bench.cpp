@@ -1,6 +1,9 @@
-// The finder over a tree of 100 000 files in 5 000 folders, next to find(1) with the same
+// The finder over a tree of 100 000 files in 5 000 folders, and the search dialog filling its
+// results list over the same tree as a person's search does, next to find(1) with the same
 // case-insensitive pattern on the same tree. The tree is made in a temporary folder and removed.
+#include "../tests/dialogs/window_stand_in.h"
 #include "components/find_file.h"
+#include "dialogs/single_search.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -12,7 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 extern char** environ;
@@ -64,6 +70,29 @@ void BM_FindFile(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(finder.Files().size());
 }
 
+// The dialog shown, searching the tree as a folder with its default pattern: its counters, folder
+// and results list are brought up to date and the event loop turned as often as it does for the
+// user; each run starts with an empty results list.
+void BM_SearchDialog(benchmark::State& state) {
+    cantrevo::test::WindowStandIn window;
+    cantrevo::SingleSearch dialog(window);
+    dialog.show();
+    auto* folder = dialog.findChild<QLineEdit*>(QStringLiteral("deSpecDir"));
+    auto* start = dialog.findChild<QPushButton*>(QStringLiteral("bbStart"));
+    auto* clear = dialog.findChild<QPushButton*>(QStringLiteral("bbClear"));
+    folder->setText(QString::fromUtf8(treeRoot));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear->click();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        start->click();
+        found = static_cast<std::size_t>(dialog.results().size());
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
 void BM_FindCommand(benchmark::State& state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -89,6 +118,7 @@ void BM_FindCommand(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FindFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SearchDialog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FindCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Prints as usual and keeps each benchmark's time per iteration for the ratio.
@@ -107,6 +137,9 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     treeRoot = QFile::encodeName(dir.path()) + "/tree";
@@ -117,9 +150,13 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double finderMs = reporter.msPerRun["BM_FindFile"];
+    const double dialogMs = reporter.msPerRun["BM_SearchDialog"];
     const double findMs = reporter.msPerRun["BM_FindCommand"];
     if (finderMs > 0 && findMs > 0)
         std::printf("finder %.1f ms, find %.1f ms: %.2fx find's time\n", finderMs, findMs, finderMs / findMs);
+    if (dialogMs > 0 && findMs > 0)
+        std::printf("search dialog %.1f ms, find %.1f ms: %.2fx find's time\n", dialogMs, findMs,
+                    dialogMs / findMs);
     benchmark::Shutdown();
     return 0;
 }

@@ -16,9 +16,12 @@
 #include "components/message_texts.h"
 #include "components/settings_keys.h"
 #include "components/sysdir.h"
+#include "dialogs/about_box.h"
+#include "dialogs/bpm.h"
 #include "dialogs/conversion_commands.h"
 #include "dialogs/prefs.h"
 #include "dialogs/print_commands.h"
+#include "dialogs/single_search.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
 #include "playback/wave_file.h"
@@ -362,6 +365,10 @@ void MainWindow::connectCommands() {
             [this] { convertSelectedFile(*this, WindowList::Passed); });
     connect(ui_->BatchFormatConversion1, &QAction::triggered, this, [this] { runBatchConversion(*this); });
     connect(ui_->tbbCopy, &QAction::triggered, this, [this] { copyCommand_->copyPassedFiles(); });
+    connect(ui_->Search1, &QAction::triggered, this, [this] { searchForWaveFiles(*this); });
+    connect(ui_->alBPM, &QAction::triggered, this, [this] { onCheckBpm(WindowList::Audition); });
+    connect(ui_->PLBPM, &QAction::triggered, this, [this] { onCheckBpm(WindowList::Passed); });
+    connect(ui_->About1, &QAction::triggered, this, [this] { showAbout(*this); });
 
     bind(ui_->tbPrint, &MainWindow::onPrintChosenList);
     bind(ui_->Print1, &MainWindow::onPrintList);
@@ -899,6 +906,15 @@ void MainWindow::updateAudList(const QString& folder) {
 
 void MainWindow::onRecentListClicked(const QString& name) {
     listCommands_->openRecentList(name);
+}
+
+void MainWindow::onCheckBpm(WindowList list) {
+    // A file that cannot be loaded is shown as any error no one else reports, and opens nothing.
+    try {
+        checkBpmOfSelected(*this, list);
+    } catch (const std::exception& failure) {
+        reportError(QString::fromStdString(failure.what()));
+    }
 }
 
 void MainWindow::onPrintChosenList() {

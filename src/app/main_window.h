@@ -66,7 +66,7 @@ public:
     QLabel& passedHeader() const;
 
     // The chain; tempWave is linked to nothing and loads files for their details.
-    MMWaveFile& player() const { return *player_; }
+    MMWaveFile& player() const override { return *player_; }
     MMWaveOut& waveOut() const { return *waveOut_; }
     MMConnector& connector() const { return *connector_; }
     MMWaveFile& tempWave() override { return *tempWave_; }
@@ -202,6 +202,7 @@ private:
 
     void onPrintChosenList();
     void onPrintList();
+    void onCheckBpm(WindowList list);
     void onPrintSetup();
 
     void onPreferences();

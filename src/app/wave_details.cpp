@@ -1,9 +1,9 @@
 #include "app/wave_details.h"
 
 #include "audio/wave.h"
+#include "components/decimal_text.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 namespace cantrevo {
 
@@ -20,16 +20,6 @@ WaveDetails describeWave(MMWave& wave) {
     wave.setTimeFormat(tfSample);
     details.fileName = QFileInfo(QString::fromStdString(wave.FileName())).fileName();
     return details;
-}
-
-QString floatToStrDec(int digits, double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'g', 15);
-    const qsizetype separator = text.indexOf(locale.decimalPoint());
-    if (separator < 0)
-        return text;
-    return text.left(separator + locale.decimalPoint().size() + digits);
 }
 
 int32_t outputBufferBytes(int32_t sampleRate, int bits) {

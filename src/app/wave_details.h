@@ -26,10 +26,6 @@ struct WaveDetails {
 // in samples, as the players expect it.
 WaveDetails describeWave(MMWave& wave);
 
-// value in the shortest general form with the locale's decimal separator, cut (not rounded) to at
-// most digits figures behind the separator: (3, 12.3456) gives "12.345", (3, 2.0) gives "2".
-QString floatToStrDec(int digits, double value);
-
 // The output buffer in bytes for a file of that rate and bit length: a step by the rate's low 16
 // bits, then scaled by the bits, computed afresh for every file.
 int32_t outputBufferBytes(int32_t sampleRate, int bits);

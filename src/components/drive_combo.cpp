@@ -104,6 +104,11 @@ void DriveCombo::BuildDriveList() {
     update();
 }
 
+void DriveCombo::setMountLister(MountLister listMounts) {
+    listMounts_ = std::move(listMounts);
+    BuildDriveList();
+}
+
 void DriveCombo::SetDrive(const QString& mountPoint) {
     const QString wanted = QDir::cleanPath(mountPoint);
     if (wanted == drive_) {

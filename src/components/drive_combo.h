@@ -37,6 +37,8 @@ public:
     void SetDrive(const QString& mountPoint);
     // Reads the mounts again and reselects the entry chosen last.
     void BuildDriveList();
+    // Takes the drives from another lister from now on, and builds the list again.
+    void setMountLister(MountLister listMounts);
 
     // A selection by the user fires OnClick, then OnChange, once each.
     std::function<void(DriveCombo& sender)> OnClick;

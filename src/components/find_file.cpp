@@ -3,6 +3,7 @@
 #include "components/file_pattern.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_descriptor.h"
+#include "platform/shell/mounts.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace cantrevo {
 
@@ -66,6 +69,7 @@ public:
     }
 
     void searchTree(const QString& start) {
+        barMountPoints(start);
         std::deque<QString> queue;
         queue.push_back(start);
         bool isStart = true;
@@ -88,6 +92,24 @@ private:
         std::size_t nameBytes;
         unsigned char type;
     };
+
+    // The folders below the start where the walk must not go: those that kernel file systems are
+    // mounted on and, when the search stays on one file system, those that any other file system
+    // is mounted on. Written as the walk writes its paths, which start with the start folder as
+    // given, so that a queued folder is looked up as it is.
+    void barMountPoints(const QString& start) {
+        const QString canonicalStart = QFileInfo(start).canonicalFilePath();
+        if (canonicalStart.isEmpty())
+            return;
+        const QString listedStart = withTrailingSlash(start);
+        const qsizetype prefix = canonicalStart == QLatin1String("/") ? 1 : canonicalStart.size() + 1;
+        for (const MountPoint& point : mountPoints()) {
+            if (point.path == canonicalStart || !pathLiesIn(point.path, canonicalStart))
+                continue;
+            if (point.kernelFileSystem || finder_.stayOnFileSystem_)
+                barred_.insert(listedStart + point.path.mid(prefix));
+        }
+    }
 
     // The start folder may be a link to a folder; the folders met on the way may not.
     int openFolder(const QString& folder, bool isStart) const {
@@ -132,13 +154,8 @@ private:
         return path;
     }
 
-    // The record for the handlers; without handlers only the path is needed.
     SearchRec recordOf(const QString& folder, const Entry& entry) const {
-        SearchRec record;
-        record.Path = pathOf(folder, entry);
-        if (onChangeFolder_ || onFileFound_)
-            record.Name = record.Path.sliced(folder.size());
-        return record;
+        return {pathOf(folder, entry), folder.size()};
     }
 
     bool isSubfolder(int dirFd, const Entry& entry) const {
@@ -168,6 +185,8 @@ private:
             if (!isSubfolder(dirFd, entry))
                 continue;
             const SearchRec record = recordOf(folder, entry);
+            if (!barred_.isEmpty() && barred_.contains(record.Path))
+                continue;
             queue.push_back(record.Path);
             if (onChangeFolder_)
                 onChangeFolder_(finder_, folder, record);
@@ -187,7 +206,7 @@ private:
                 continue;
             finder_.files_.append(record.Path);
             if (onFileFound_)
-                onFileFound_(finder_, folder, record.Name);
+                onFileFound_(finder_, folder, record.Name());
         }
     }
 
@@ -197,6 +216,7 @@ private:
     const ChangeFolderEvent onChangeFolder_;
     const FoundFileEvent onFileFound_;
     std::array<FolderIdentity, 3> pseudoFolders_;
+    QSet<QString> barred_;
     std::vector<Entry> entries_;
     std::string names_;
     std::vector<char> block_ = std::vector<char>(std::size_t{64} * 1024);

@@ -8,13 +8,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace cantrevo {
 
 // One folder entry as the search met it.
 struct SearchRec {
-    QString Name;
-    QString Path; // the folder's path followed by Name
+    QString Path;           // the folder's path followed by the entry's name
+    qsizetype nameStart{0}; // where the name begins in Path
+    QStringView Name() const { return QStringView(Path).sliced(nameStart); }
     // The entry's attribute bits (FileAttribute), read from the file system when asked for; a
     // symbolic link is not followed.
     int Attr() const;
@@ -26,9 +28,10 @@ public:
     // directory ends with "/".
     using ChangeFolderEvent =
         std::function<void(FindFile& sender, const QString& directory, const SearchRec& entry)>;
-    // foundInDir ends with "/", so foundInDir + foundFileName is the full path.
+    // foundInDir ends with "/", so foundInDir + foundFileName is the full path, which Files() holds
+    // last when the event comes. The name is valid while the handler runs.
     using FoundFileEvent =
-        std::function<void(FindFile& sender, const QString& foundInDir, const QString& foundFileName)>;
+        std::function<void(FindFile& sender, const QString& foundInDir, QStringView foundFileName)>;
 
     explicit FindFile(QObject* owner = nullptr);
 
@@ -42,10 +45,15 @@ public:
     // Full paths found by the last Execute, in the order found.
     const QStringList& Files() const { return files_; }
     void setFiles(const QStringList& files) { files_ = files; }
+    // With it on, a recursive search enters no folder of another file system than its start
+    // folder's (the folders other file systems are mounted on are still reported as names).
+    bool stayOnFileSystem() const { return stayOnFileSystem_; }
+    void setStayOnFileSystem(bool stay) { stayOnFileSystem_ = stay; }
 
-    // Runs one search. Symbolic links to folders are not followed, and /proc, /sys and /dev are
-    // not entered; folders that cannot be read yield nothing. Handler exceptions pass through,
-    // without AfterExecute. Not re-entrant: a handler must not call Execute.
+    // Runs one search. Symbolic links to folders are not followed, and neither /proc, /sys and
+    // /dev nor any folder a kernel file system is mounted on (see mountPoints) is entered;
+    // folders that cannot be read yield nothing. Handler exceptions pass through, without
+    // AfterExecute. Not re-entrant: a handler must not call Execute.
     void Execute();
     // Stops a running search after the entry being reported.
     void Abort() { aborted_ = true; }
@@ -60,6 +68,7 @@ private:
 
     QString directory_;
     bool recurse_ = false;
+    bool stayOnFileSystem_ = false;
     QString filter_ = QStringLiteral("*.*");
     bool aborted_ = false;
     QStringList files_;

@@ -1,5 +1,5 @@
 #pragma once
-// What the tool dialogs may use of the main window: its two lists, its spare file player, its status
+// What the tool dialogs may use of the main window: its two lists, its file players, its status
 // bar and the routines that keep its commands in line. The main window implements it; a dialog test
 // stands in for it. Main thread only.
 
@@ -40,6 +40,8 @@ public:
     virtual bool playing() const = 0;
     // The file player that loads a file for its details and for conversion; linked to nothing.
     virtual MMWaveFile& tempWave() = 0;
+    // The file player at the head of the playing chain; Check BPM measures the file it loads there.
+    virtual MMWaveFile& player() const = 0;
 
     // Unselects every entry of both lists.
     virtual void clearSelections() = 0;

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 
 namespace cantrevo {
@@ -349,37 +348,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, OutputBuffer,
                                            BufferCase{"RateAboveTheStepsTakesTheLastStep", 64'000, 16, 6144},
                                            BufferCase{"TwentyFourBitsUnscaled", 48'000, 24, 3072}),
                          named_cases::CaseName());
-
-struct DecimalCase {
-    const char* name;
-    double seconds;
-    const char* text;
-};
-
-class DecimalText : public ::testing::TestWithParam<DecimalCase> {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale::c()); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
-};
-
-TEST_P(DecimalText, CutsToThreeDigits) {
-    EXPECT_EQ(floatToStrDec(3, GetParam().seconds), QString::fromLatin1(GetParam().text));
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, DecimalText,
-                         ::testing::Values(DecimalCase{"Milliseconds", 12.345, "12.345"},
-                                           DecimalCase{"TrailingZerosDropped", 1.5, "1.5"},
-                                           DecimalCase{"WholeSeconds", 2.0, "2"},
-                                           DecimalCase{"Thousand", 1000.0, "1000"},
-                                           DecimalCase{"CutNotRounded", 0.33399, "0.333"}),
-                         named_cases::CaseName());
-
-TEST(DecimalTextLocale, UsesTheLocalesSeparator) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(floatToStrDec(3, 12.345), QStringLiteral("12,345"));
-    EXPECT_EQ(floatToStrDec(3, 1234.5), QStringLiteral("1234,5"));
-    QLocale::setDefault(QLocale::system());
-}
 
 } // namespace
 } // namespace cantrevo

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -150,6 +152,13 @@ TEST_P(WindowShortcuts, RunOnlyTheCommandTheFocusedListOrTheMainMenuOffers) {
             names.append(action->objectName());
         }
     }
+    // A command that shows a dialog of its own (the search) finds it closed at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(1);
     focus(window.findChild<QWidget*>(QLatin1String(c.focus)));
     QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
 

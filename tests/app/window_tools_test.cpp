@@ -1,8 +1,11 @@
 #include "../dialogs/dialog_test_support.h"
 #include "../named_cases.h"
 #include "audio/wave.h"
+#include "dialogs/about_box.h"
+#include "dialogs/bpm.h"
 #include "dialogs/copy_dir.h"
 #include "dialogs/sel_wave_format.h"
+#include "dialogs/single_search.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +14,13 @@
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -212,6 +217,115 @@ TEST_F(WindowTools, TheImageRefusesWhatIsNoEntryOfTheLists) {
     text.setText("take.wav");
     EXPECT_FALSE(deliverToImage(window, files));
     EXPECT_FALSE(deliverToImage(window, text));
+}
+
+// Files for a search below the window's home folder.
+QStringList writeSearchFiles(const QString& folder, int count) {
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString sub = folder + QStringLiteral("/f%1").arg(i / 10);
+        QDir().mkpath(sub);
+        files.append(sub + QStringLiteral("/take%1.wav").arg(i));
+        QFile(files.last()).open(QIODevice::WriteOnly);
+    }
+    return files;
+}
+
+TEST_F(WindowTools, SearchOpensTheSearchDialogOverTheWindowAndItsMatchesReachTheLists) {
+    MainWindow& window = showWindow();
+    const QStringList files = writeSearchFiles(homePath() + "/found", 3);
+    MessageScript messages({MessageButton::No});
+    WhenShown<SingleSearch> search([&](SingleSearch& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), &window);
+        EXPECT_TRUE(dialog.isModal());
+        dialog.findChild<QLineEdit*>("deSpecDir")->setText(homePath() + "/found");
+        dialog.findChild<QPushButton*>("bbStart")->click();
+        dialog.findChild<QPushButton*>("bbAddAudition")->click();
+        dialog.findChild<QPushButton*>("bbExit")->click();
+    });
+    QTest::mouseClick(window.toolbarButton("tbbSearch"), Qt::LeftButton);
+    ASSERT_TRUE(search.shown());
+    QStringList listed;
+    for (int row = 0; row < window.audList().count(); ++row)
+        listed.append(window.audList().item(row)->text());
+    for (const QString& file : files)
+        EXPECT_TRUE(listed.contains(file)) << file.toStdString();
+    EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (%1 Files)").arg(listed.size()));
+}
+
+TEST_F(WindowTools, ACloseOfTheWindowDuringASearchStopsItAndThenCloses) {
+    MainWindow& window = showWindow();
+    writeSearchFiles(homePath() + "/many", 300);
+    bool openAfterClose = false;
+    QStringList::size_type found = 0;
+    WhenShown<SingleSearch> search([&](SingleSearch& dialog) {
+        dialog.setLiveInterval(std::chrono::milliseconds(0));
+        auto* closer = new QTimer(&dialog);
+        closer->setTimerType(Qt::PreciseTimer);
+        closer->setInterval(0);
+        QObject::connect(closer, &QTimer::timeout, closer, [&, closer] {
+            if (dialog.results().size() < 5)
+                return;
+            closer->stop();
+            window.close();
+            openAfterClose = window.isVisible();
+        });
+        closer->start();
+        dialog.findChild<QLineEdit*>("deSpecDir")->setText(homePath() + "/many");
+        dialog.findChild<QPushButton*>("bbStart")->click();
+        found = dialog.results().size();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    window.commandAction("Search1")->trigger();
+    ASSERT_TRUE(search.shown());
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_LT(found, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+}
+
+struct BpmItem {
+    const char* name;
+    const char* item;
+    bool passedList;
+};
+
+class WindowBpmItem : public test::WindowTest, public ::testing::WithParamInterface<BpmItem> {};
+
+TEST_P(WindowBpmItem, OpensTheCalculatorOnTheSelectedEntryOfItsList) {
+    MainWindow& window = showWindow();
+    QListWidget& list = GetParam().passedList ? window.passedList() : window.audList();
+    const QString loop = homePath() + "/loop.wav";
+    test::writeWave(loop, 1, 44100, 16, 2.0);
+    list.addItem(loop);
+    list.setCurrentRow(list.count() - 1);
+    window.checkButtons();
+    QString shown;
+    WhenShown<BPM> calculator([&](BPM& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), &window);
+        shown =
+            dialog.findChild<QLabel*>("lFilename")->text() + " " + dialog.findChild<QLabel*>("lBPM")->text();
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window.commandAction(GetParam().item)->trigger();
+    ASSERT_TRUE(calculator.shown());
+    EXPECT_EQ(shown, "loop.wav 30 BPM");
+    EXPECT_EQ(QString::fromStdString(window.player().Wave().FileName()), loop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, WindowBpmItem,
+                         ::testing::Values(BpmItem{"OfTheAuditionList", "alBPM", false},
+                                           BpmItem{"OfThePassedList", "PLBPM", true}),
+                         named_cases::CaseName());
+
+TEST_F(WindowTools, AboutOpensTheAboutBoxOverTheWindow) {
+    MainWindow& window = showWindow();
+    WhenShown<AboutBox> about([&](AboutBox& box) {
+        EXPECT_EQ(box.parentWidget(), &window);
+        EXPECT_EQ(box.findChild<QLabel*>("Version")->text(), "Version : 1.07.00");
+        box.findChild<QPushButton*>("BitBtn1")->click();
+    });
+    window.commandAction("About1")->trigger();
+    EXPECT_TRUE(about.shown());
 }
 
 } // namespace

@@ -145,6 +145,14 @@ TEST_F(DriveComboTest, ARebuildWithoutAnEarlierMountKeepsTheLastOneSelected) {
     EXPECT_EQ(combo->currentIndex(), 2);
 }
 
+TEST_F(DriveComboTest, AnotherListerReplacesTheDrives) {
+    DriveCombo combo;
+    combo.setMountLister([this] { return mounts_; });
+    ASSERT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("Samples (/media/stick)"));
+    EXPECT_EQ(combo.Drive(), QStringLiteral("/"));
+}
+
 TEST(DriveComboOfThisMachine, ListsTheRootFileSystem) {
     const DriveCombo combo;
     ASSERT_GE(combo.count(), 1);

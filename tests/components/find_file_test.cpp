@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -40,15 +41,16 @@ protected:
         finder.OnChangeFolder = [this](FindFile& sender, const QString& folder, const SearchRec& entry) {
             EXPECT_EQ(&sender, &finder);
             EXPECT_TRUE(folder.endsWith('/')) << folder.toStdString();
-            EXPECT_EQ(entry.Path, folder + entry.Name);
-            events.push_back({"change", relative(folder), entry.Name.toStdString(), entry.Attr()});
+            EXPECT_EQ(entry.Path, folder + entry.Name().toString());
+            events.push_back(
+                {"change", relative(folder), entry.Name().toString().toStdString(), entry.Attr()});
             if (onChange)
                 onChange(events.back());
         };
-        finder.OnFileFound = [this](FindFile&, const QString& folder, const QString& name) {
+        finder.OnFileFound = [this](FindFile&, const QString& folder, QStringView name) {
             EXPECT_TRUE(folder.endsWith('/'));
-            EXPECT_TRUE(finder.Files().contains(folder + name));
-            events.push_back({"found", relative(folder), name.toStdString()});
+            EXPECT_EQ(finder.Files().constLast(), folder + name.toString());
+            events.push_back({"found", relative(folder), name.toString().toStdString()});
             if (onFound)
                 onFound(events.back());
         };
@@ -300,7 +302,7 @@ TEST_F(Finder, AbortFromBeforeExecuteSearchesNothing) {
 
 TEST_F(Finder, AHandlerErrorEndsTheSearchWithoutAfterExecute) {
     writeFile(path("a.wav"));
-    finder.OnFileFound = [](FindFile&, const QString&, const QString&) { throw std::runtime_error("stop"); };
+    finder.OnFileFound = [](FindFile&, const QString&, QStringView) { throw std::runtime_error("stop"); };
     finder.setDirectory(dir.path());
     finder.setFilter("*.wav");
     EXPECT_THROW(finder.Execute(), std::runtime_error);
@@ -370,7 +372,7 @@ TEST_F(Finder, DoesNotWalkIntoKernelFileSystems) {
     std::set<std::string> queuedAtRoot;
     finder.OnChangeFolder = [&](FindFile& sender, const QString& folder, const SearchRec& entry) {
         if (folder == "/")
-            queuedAtRoot.insert(entry.Name.toStdString());
+            queuedAtRoot.insert(entry.Name().toString().toStdString());
         else
             sender.Abort();
     };
@@ -380,6 +382,69 @@ TEST_F(Finder, DoesNotWalkIntoKernelFileSystems) {
     EXPECT_EQ(queuedAtRoot.count("proc"), 0u);
     EXPECT_EQ(queuedAtRoot.count("sys"), 0u);
     EXPECT_EQ(queuedAtRoot.count("dev"), 0u);
+}
+
+// The paths a recursive search below the folder finds, relative to it and sorted.
+std::string walkBelow(const QString& folder, bool stayOnFileSystem) {
+    FindFile finder;
+    finder.setDirectory(folder);
+    finder.setFilter(QStringLiteral("*"));
+    finder.setRecurse(true);
+    finder.setStayOnFileSystem(stayOnFileSystem);
+    finder.Execute();
+    QStringList found;
+    for (const QString& file : finder.Files())
+        found.append(file.mid(folder.size() + 1));
+    found.sort();
+    // A walk that went astray finds thousands of names; the first ones tell where.
+    return found.join(u' ').left(300).toStdString();
+}
+
+TEST(FinderOnSeveralFileSystems, StaysOnTheStartFoldersFileSystemWhenAsked) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath("top");
+    writeFile(top + "/a.wav");
+    makeFolder(top + "/mounted");
+    ASSERT_TRUE(QFile::link(top, dir.filePath("alias")));
+    const std::optional<std::string> failure =
+        test::runOnSmallFileSystem(top + "/mounted", 64, [&]() -> std::string {
+            if (!QDir().mkpath(top + "/mounted/deeper") ||
+                !QFile(top + "/mounted/deeper/b.wav").open(QIODevice::WriteOnly))
+                return "cannot write to the mounted file system";
+            const std::string staying = walkBelow(top, true);
+            if (staying != "a.wav mounted")
+                return "staying found: " + staying;
+            const std::string crossing = walkBelow(top, false);
+            if (crossing != "a.wav mounted mounted/deeper mounted/deeper/b.wav")
+                return "crossing found: " + crossing;
+            // Started through a link, the search knows the mounts below its folder all the same.
+            const std::string linked = walkBelow(dir.filePath("alias"), true);
+            if (linked != "a.wav mounted")
+                return "staying from the link found: " + linked;
+            return {};
+        });
+    if (!failure)
+        GTEST_SKIP() << "this machine lets no test mount a file system of its own";
+    EXPECT_EQ(*failure, "");
+}
+
+TEST(FinderOnSeveralFileSystems, NeverEntersAKernelFileSystemMountedBelowItsStart) {
+    QTemporaryDir dir;
+    const QString top = dir.filePath("top");
+    makeFolder(top + "/jail");
+    const std::optional<std::string> failure = test::runOnSmallFileSystem(top, 64, [&]() -> std::string {
+        if (!QFile(top + "/a.wav").open(QIODevice::WriteOnly) || !QDir().mkpath(top + "/jail/proc"))
+            return "cannot write to the mounted file system";
+        if (!test::mountPrivately("proc", top + "/jail/proc"))
+            return "no proc";
+        const std::string found = walkBelow(top, false);
+        if (found != "a.wav jail jail/proc")
+            return "found: " + found;
+        return {};
+    });
+    if (!failure || *failure == "no proc")
+        GTEST_SKIP() << "this machine lets no test mount a proc file system of its own";
+    EXPECT_EQ(*failure, "");
 }
 
 } // namespace

@@ -121,4 +121,8 @@ std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeK
     return runInChild(mountSmall, check);
 }
 
+bool mountPrivately(const char* fileSystemType, const QString& folder) {
+    return ::mount(fileSystemType, QFile::encodeName(folder).constData(), fileSystemType, 0, nullptr) == 0;
+}
+
 } // namespace cantrevo::test

@@ -38,5 +38,8 @@ std::string runWithoutPrivileges(const std::function<std::string()>& check);
 // what check returned (empty when it held), or nothing when this machine allows no such mount.
 std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeKiB,
                                                 const std::function<std::string()>& check);
+// Inside such a check: mounts a new file system of that type (such as "proc") on the folder,
+// seen only by the check.
+bool mountPrivately(const char* fileSystemType, const QString& folder);
 
 } // namespace cantrevo::test

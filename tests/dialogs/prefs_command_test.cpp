@@ -1,8 +1,7 @@
 // The Preferences command, the mixer program chosen on the Mixer page, the warning about equal
 // default folders and the dialog's help.
 #include "../named_cases.h"
-#include "../platform/scoped_environment.h"
-#include "components/help_collection.h"
+#include "built_help.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
 #include "prefs_fixture.h"
@@ -197,16 +196,7 @@ TEST_F(PrefsTest, AFolderDialogCancelledKeepsTheFolderShown) {
 
 class PrefsHelp : public PrefsTest {
 protected:
-    PrefsHelp() : cacheHome_("XDG_CACHE_HOME", QFile::encodeName(cache_.path()).toStdString()) {
-        setHelpCollectionPath(QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION));
-    }
-    ~PrefsHelp() override {
-        destroyHelpWindow();
-        setHelpCollectionPath({});
-    }
-
-    QTemporaryDir cache_;
-    ScopedEnvironment cacheHome_;
+    BuiltHelp help_;
 };
 
 TEST_F(PrefsHelp, HelpButtonAndF1OpenThePreferencesTopicAndLeaveTheDialogOpen) {

@@ -81,6 +81,7 @@ public:
     void checkButtons() override {}
     bool playing() const override { return playing_; }
     MMWaveFile& tempWave() override { return tempWave_; }
+    MMWaveFile& player() const override { return player_; }
     void clearSelections() override {}
     void clearPassedList() override {}
     void showStatus(int /*panel*/, const QString& /*text*/) override {}
@@ -160,6 +161,7 @@ private:
     QWidget parent_;
     SettingsFile settings_;
     MMWaveFile tempWave_;
+    mutable MMWaveFile player_;
     QPrinter printer_;
     bool playing_ = false;
     std::array<QColor, 2> listColors_{QColor(Qt::white), QColor(Qt::white)};

@@ -1,7 +1,7 @@
 #pragma once
-// A stand-in for the main window as the printing, conversion and copy commands reach it: two plain
-// lists, a spare file player, status panels that remember every text they were given, a printer,
-// and a log of the calls that change something. What else the window offers the dialogs does
+// A stand-in for the main window as the tool commands reach it: two plain lists that refuse a path
+// they hold, the two file players, status panels that remember every text they were given, a
+// printer, and a log of the calls that change something. What else the window offers the dialogs does
 // nothing here, over a settings file of its own.
 
 #include "components/settings_file.h"
@@ -50,6 +50,7 @@ public:
 
     bool playing() const override { return isPlaying; }
     MMWaveFile& tempWave() override { return tempWave_; }
+    MMWaveFile& player() const override { return player_; }
 
     void clearSelections() override {
         selected_ = {-1, -1};
@@ -128,6 +129,7 @@ private:
     std::array<QStringList, 2> lists_;
     std::array<int, 2> selected_{-1, -1};
     MMWaveFile tempWave_;
+    mutable MMWaveFile player_;
     WindowList printAudition_ = WindowList::Passed;
     QPrinter printer_{QPrinter::HighResolution};
 };

@@ -3,7 +3,10 @@
 #include "../temp_folders.h"
 #include "platform/shell/mounts.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +159,42 @@ TEST(ParseMountTable, KeepsDrivesAndSkipsSystemMounts) {
     EXPECT_EQ(mounts[2].displayName(), QStringLiteral("Field Recordings (") + spaced + u')');
     // The network mount is listed without being looked at: its folder does not even exist.
     EXPECT_EQ(mounts[1].kind, MountKind::Network);
+}
+
+TEST(ParseMountPoints, ListsEveryFolderAndTellsKernelFileSystems) {
+    const QByteArray table = "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+                             "24 23 0:23 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"
+                             "25 28 0:24 / /srv/jail/proc rw - proc proc rw\n"
+                             "26 28 0:25 / /misc rw - autofs systemd-1 rw\n"
+                             "27 28 0:26 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+                             "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                             "29 28 8:1 / /media/my\\040samples rw - vfat /dev/sdb1 rw\n"
+                             "30 28 0:50 / /net/server rw - nfs4 server:/export rw\n"
+                             "31 28 0:27 / /misc rw - ext4 /dev/sdc1 rw\n"
+                             "broken line\n";
+    std::vector<std::pair<QString, bool>> points;
+    for (const MountPoint& point : parseMountPoints(table))
+        points.emplace_back(point.path, point.kernelFileSystem);
+    EXPECT_EQ(points, (std::vector<std::pair<QString, bool>>{{QStringLiteral("/proc"), true},
+                                                             {QStringLiteral("/sys/fs/cgroup/memory"), true},
+                                                             {QStringLiteral("/srv/jail/proc"), true},
+                                                             {QStringLiteral("/misc"), false},
+                                                             {QStringLiteral("/dev/shm"), false},
+                                                             {QStringLiteral("/"), false},
+                                                             {QStringLiteral("/media/my samples"), false},
+                                                             {QStringLiteral("/net/server"), false}}));
+}
+
+TEST(MountPoints, HoldRootAndProcOnThisMachine) {
+    const std::vector<MountPoint> points = mountPoints();
+    const auto find = [&](const char* path) {
+        return std::find_if(points.begin(), points.end(),
+                            [&](const MountPoint& point) { return point.path == QLatin1String(path); });
+    };
+    ASSERT_NE(find("/"), points.end());
+    EXPECT_FALSE(find("/")->kernelFileSystem);
+    ASSERT_NE(find("/proc"), points.end());
+    EXPECT_TRUE(find("/proc")->kernelFileSystem);
 }
 
 } // namespace

@@ -165,10 +165,40 @@ std::vector<MountInfo> parseMountTable(const QByteArray& mountInfo, const QStrin
     return mounts;
 }
 
-std::vector<MountInfo> localMounts() {
+namespace {
+
+QByteArray ownMountTable() {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    const QByteArray text = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
-    return parseMountTable(text, QStringLiteral("/dev/disk/by-label"));
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+}
+
+} // namespace
+
+std::vector<MountInfo> localMounts() {
+    return parseMountTable(ownMountTable(), QStringLiteral("/dev/disk/by-label"));
+}
+
+std::vector<MountPoint> parseMountPoints(const QByteArray& mountInfo) {
+    std::vector<MountPoint> points;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size())
+            continue;
+        MountPoint point{QDir::cleanPath(unescapeOctal(fields[4])), isPseudoType(fields[separator + 1])};
+        auto same = std::find_if(points.begin(), points.end(),
+                                 [&](const MountPoint& known) { return known.path == point.path; });
+        if (same == points.end())
+            points.push_back(std::move(point));
+        else
+            *same = std::move(point);
+    }
+    return points;
+}
+
+std::vector<MountPoint> mountPoints() {
+    return parseMountPoints(ownMountTable());
 }
 
 bool pathLiesIn(const QString& path, const QString& folder) {

@@ -35,6 +35,18 @@ std::vector<MountInfo> parseMountTable(const QByteArray& mountInfo, const QStrin
 MountKind mountKindOf(const QByteArray& fileSystemType, const QString& device,
                       const QString& sysClassBlock = QStringLiteral("/sys/class/block"));
 
+// A folder of the kernel's mount table, and whether what is mounted there is one of the kernel's own
+// file systems (proc, sysfs, cgroup, autofs and their kind), which hold no files of the user's.
+struct MountPoint {
+    QString path; // absolute and clean
+    bool kernelFileSystem = false;
+};
+
+// Every mount point of this process's mount table, in table order; a later mount on the same
+// folder takes the place of the earlier one.
+std::vector<MountPoint> mountPoints();
+std::vector<MountPoint> parseMountPoints(const QByteArray& mountInfo);
+
 // True when the absolute path is the folder itself or lies below it.
 bool pathLiesIn(const QString& path, const QString& folder);
 
