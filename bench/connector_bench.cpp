@@ -7,9 +7,10 @@
 // platform, through `xvfb-run -a`), one platform after the other in a process of its own, and prints
 // both side by side. Each run plays a 10 s stereo file in real time on the null device through
 // Player -> WaveOP, with the window's buffers, three times: without the connector, with it feeding
-// two visible meters (the process's CPU time as a share of one core), and once more noting, at every
-// paint of a meter, how long ago the sound began to be heard whose show first changed the meter's
-// look since its last paint (the lag a person sees). N defaults to 3.
+// two visible meters set up as the window's own (the process's CPU time as a share of one core),
+// and once more noting, at every paint of a meter, how long ago the sound began to be heard whose
+// show first changed the meter's look since its last paint (the lag a person sees). N defaults to 3.
+#include "app/meter_look.h"
 #include "platform/events/message_loop.h"
 #include "platform/sound/sound_device.h"
 #include "playback/connector.h"
@@ -151,20 +152,10 @@ Play play(const std::string& path, bool withConnector, bool recordLag) {
     auto* right = new LagLevel(output);
     for (LagLevel* meter : {left, right}) {
         meter->recordLag = recordLag;
-        meter->setBar1Color(Qt::green);
-        meter->setBar2Color(Qt::yellow);
-        meter->setSpotSpace(0);
-        meter->setPoint1(75);
-        meter->setSensitivy(-27);
-        meter->setNumPeaks(2);
-        meter->setPeakDelay(27);
-        meter->setPeakSpeed(50);
-        meter->setDecayMode(dmStepUp);
-        meter->setDecay(7);
         layout->addWidget(meter);
     }
-    left->setChannel(chLeft);
-    right->setChannel(chRight);
+    setUpAuditionMeter(*left, chLeft);
+    setUpAuditionMeter(*right, chRight);
     window.resize(60, 300);
     window.show();
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/folder_scan.h"
 #include "app/hint_switches.h"
+#include "app/meter_look.h"
 #include "app/sound_programs.h"
 #include "app/wave_details.h"
 #include "app/window_keys.h"
@@ -230,23 +231,8 @@ void MainWindow::buildLists() {
 }
 
 void MainWindow::setUpMeters() {
-    for (MMLevel* meter : {ui_->levelL, ui_->LevelR}) {
-        meter->setBar1Color(Qt::green);
-        meter->setBar2Color(Qt::yellow);
-        meter->setInactive1Color(Qt::black);
-        meter->setInactive2Color(Qt::black);
-        meter->setInactive3Color(Qt::black);
-        meter->setSpotSpace(0);
-        meter->setPoint1(75);
-        meter->setSensitivy(-27);
-        meter->setNumPeaks(2);
-        meter->setPeakDelay(27);
-        meter->setPeakSpeed(50);
-        meter->setDecayMode(dmStepUp);
-        meter->setDecay(7);
-    }
-    ui_->levelL->setChannel(chLeft);
-    ui_->LevelR->setChannel(chRight);
+    setUpAuditionMeter(*ui_->levelL, chLeft);
+    setUpAuditionMeter(*ui_->LevelR, chRight);
     // A meter reaching full scale lights its clip light; a click on the light puts it out.
     ui_->levelL->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipl->setActive(true); };
     ui_->LevelR->OnPcmOverflow = [this](MMLevel&) { ui_->ledclipr->setActive(true); };
