@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QVariant>
@@ -20,6 +21,9 @@ bool liesIn(const QObject* object, const QWidget* window) {
          widget = widget->parentWidget()) {
         if (widget == window)
             return true;
+        // A dialog the window owns is a window of its own: its keys are its own.
+        if (qobject_cast<const QDialog*>(widget) != nullptr)
+            return false;
     }
     return false;
 }

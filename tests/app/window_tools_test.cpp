@@ -253,6 +253,27 @@ TEST_F(WindowTools, SearchOpensTheSearchDialogOverTheWindowAndItsMatchesReachThe
     EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (%1 Files)").arg(listed.size()));
 }
 
+TEST_F(WindowTools, KeysTypedInADialogOverTheWindowReachTheDialog) {
+    MainWindow& window = showWindow();
+    fillWithWaves(window.audList(), 1);
+    window.audList().setCurrentRow(0);
+    QString typed;
+    WhenShown<SingleSearch> search([&](SingleSearch& dialog) {
+        auto* pattern = dialog.findChild<QLineEdit*>("eSearchFilename");
+        pattern->clear();
+        dialog.activateWindow();
+        pattern->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pattern; }, 2000));
+        QTest::keyClicks(pattern, "s s.wav");
+        typed = pattern->text();
+        dialog.findChild<QPushButton*>("bbExit")->click();
+    });
+    QTest::mouseClick(window.toolbarButton("tbbSearch"), Qt::LeftButton);
+    ASSERT_TRUE(search.shown());
+    EXPECT_EQ(typed, QStringLiteral("s s.wav"));
+    EXPECT_EQ(window.passedList().count(), 0);
+}
+
 TEST_F(WindowTools, ACloseOfTheWindowDuringASearchStopsItAndThenCloses) {
     MainWindow& window = showWindow();
     writeSearchFiles(homePath() + "/many", 300);
