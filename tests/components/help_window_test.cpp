@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QUrl>
 
 namespace cantrevo {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(HelpWindowTest, ContentsShowTheContentsTabAndTheirTree) {
     EXPECT_EQ(currentTab()->objectName(), "contentsTab");
     EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(helpContentsPage));
     QHelpContentModel* model = window_.helpEngine()->contentModel();
-    QTRY_VERIFY(model->rowCount() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() > 0; }));
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "Cantrevo Help: Contents");
     EXPECT_GE(model->rowCount(model->index(0, 0)), 5);
 }
@@ -100,12 +101,13 @@ TEST_F(HelpWindowTest, ContentsShowTheContentsTabAndTheirTree) {
 TEST_F(HelpWindowTest, AContentsEntryChosenWithTheKeyboardOpensItsPage) {
     window_.showContents();
     QHelpContentWidget* contents = window_.helpEngine()->contentWidget();
-    QTRY_VERIFY(contents->indexOf(HelpWindow::pageUrl(QStringLiteral("preferences.html"))).isValid());
+    const QUrl page = HelpWindow::pageUrl(QStringLiteral("preferences.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->indexOf(page).isValid(); }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     contents->setFocus();
-    contents->setCurrentIndex(contents->indexOf(HelpWindow::pageUrl(QStringLiteral("preferences.html"))));
+    contents->setCurrentIndex(contents->indexOf(page));
     QTest::keyClick(contents, Qt::Key_Return);
-    EXPECT_EQ(window_.currentPage(), HelpWindow::pageUrl(QStringLiteral("preferences.html")));
+    EXPECT_EQ(window_.currentPage(), page);
     EXPECT_EQ(pageTitle(), "Preferences");
 }
 
@@ -116,7 +118,7 @@ TEST_F(HelpWindowTest, SearchForHelpOnOpensTheSearchWithAnEmptyFocusedField) {
     window_.showSearch();
     EXPECT_EQ(currentTab()->objectName(), "searchTab");
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-    QTRY_COMPARE(QApplication::focusWidget(), searchField());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == searchField(); }));
     EXPECT_EQ(searchField()->text(), "");
 }
 
@@ -127,7 +129,7 @@ TEST_F(HelpWindowTest, ASearchFindsThePagesThatHoldItsWord) {
     window_.showSearch();
     ASSERT_TRUE(indexed.wait(30000));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-    QTRY_COMPARE(QApplication::focusWidget(), searchField());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == searchField(); }));
     QTest::keyClicks(searchField(), QStringLiteral("defunct"));
     QTest::keyClick(searchField(), Qt::Key_Return);
     ASSERT_TRUE(searched.wait(30000));
@@ -140,7 +142,7 @@ TEST_F(HelpWindowTest, ASearchFindsThePagesThatHoldItsWord) {
 TEST_F(HelpWindowTest, TheIndexOpensThePageOfTheKeywordTyped) {
     window_.showContents();
     window_.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
-    QTRY_VERIFY(window_.helpEngine()->indexModel()->rowCount() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.helpEngine()->indexModel()->rowCount() > 0; }));
     auto* filter = window_.findChild<QLineEdit*>(QStringLiteral("indexFilter"));
     QTest::keyClicks(filter, QStringLiteral("Recent Lists"));
     QTest::keyClick(filter, Qt::Key_Return);
