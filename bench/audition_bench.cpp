@@ -46,11 +46,11 @@ bool writeSecond(const QString& path) {
 class ListOnlyView : public AuditionView {
 public:
     QStringList entries;
-    int entryCount(AuditionList) const override { return static_cast<int>(entries.size()); }
-    QString entry(AuditionList, int index) const override { return entries.at(index); }
-    int selectedEntry(AuditionList) const override { return -1; }
-    void selectEntry(AuditionList, int) override {}
-    void showPlayingList(std::optional<AuditionList>) override {}
+    int entryCount(WindowList) const override { return static_cast<int>(entries.size()); }
+    QString entry(WindowList, int index) const override { return entries.at(index); }
+    int selectedEntry(WindowList) const override { return -1; }
+    void selectEntry(WindowList, int) override {}
+    void showPlayingList(std::optional<WindowList>) override {}
     void showDetails(const WaveDetails&) override {}
     void showElapsed(const QString&) override {}
     void showProgress(int) override {}
@@ -88,7 +88,7 @@ void BM_AuditionThreeFilesWithoutDelay(benchmark::State& state) {
         AuditionEngine engine(player, output, details, view);
 
         const auto pressed = Clock::now();
-        engine.play(AuditionList::Audition);
+        engine.play(WindowList::Audition);
         while (output.Position() <= 0)
             step();
         const double firstHeardMs = msBetween(pressed, Clock::now());

@@ -56,7 +56,7 @@ void AuditionEngine::setDelaySecs(int seconds) {
     delaySecs_ = std::clamp(seconds, 0, longestDelaySecs);
 }
 
-void AuditionEngine::play(AuditionList list) {
+void AuditionEngine::play(WindowList list) {
     // A file still playing would be replaced under the output; Play is offered only when idle.
     if (output_.IsOpen() || view_.entryCount(list) == 0)
         return;
@@ -91,7 +91,7 @@ void AuditionEngine::startAuditioning() {
     }
 }
 
-void AuditionEngine::setActive(AuditionList list) {
+void AuditionEngine::setActive(WindowList list) {
     view_.showPlayingList(list);
     stopRequested_ = false;
     playing_ = true;
@@ -178,12 +178,12 @@ void AuditionEngine::showEntryDetails(const QString& path) {
     }
 }
 
-void AuditionEngine::entryRemoved(AuditionList list, int index) {
+void AuditionEngine::entryRemoved(WindowList list, int index) {
     if (list == activeList_ && index < playIndex_ && playIndex_ != noNextEntry)
         --playIndex_;
 }
 
-void AuditionEngine::entriesReplaced(AuditionList list) {
+void AuditionEngine::entriesReplaced(WindowList list) {
     if (list == activeList_)
         playIndex_ = noNextEntry;
 }
@@ -237,7 +237,7 @@ void AuditionEngine::moveOn() {
     }
     if (!activeList_)
         return;
-    const AuditionList list = *activeList_;
+    const WindowList list = *activeList_;
     if (playIndex_ >= view_.entryCount(list))
         return;
     for (;;) {

@@ -6,7 +6,8 @@
 // timer after the output has closed, so commands that arrive during the delay never meet a handler
 // that is still waiting.
 
-#include <cstdint>
+#include "dialogs/window_list.h"
+
 #include <optional>
 
 #include <QObject>
@@ -19,24 +20,21 @@ class MMWaveFile;
 class MMWaveOut;
 struct WaveDetails;
 
-// The numbers are the ones the window stores for its lists.
-enum class AuditionList : uint8_t { Passed = 0, Audition = 1 };
-
 // What the engine needs of the window: its two lists and the places that show the run.
 class AuditionView {
 public:
     virtual ~AuditionView() = default;
 
-    virtual int entryCount(AuditionList list) const = 0;
-    virtual QString entry(AuditionList list, int index) const = 0;
+    virtual int entryCount(WindowList list) const = 0;
+    virtual QString entry(WindowList list, int index) const = 0;
     // -1 when nothing is selected.
-    virtual int selectedEntry(AuditionList list) const = 0;
+    virtual int selectedEntry(WindowList list) const = 0;
     // Selects the entry (-1: none); the window fires no click for it.
-    virtual void selectEntry(AuditionList list, int index) = 0;
+    virtual void selectEntry(WindowList list, int index) = 0;
 
     // Marks the list being played (its header green, the other's plain) and gives it the focus;
     // nullopt marks neither.
-    virtual void showPlayingList(std::optional<AuditionList> list) = 0;
+    virtual void showPlayingList(std::optional<WindowList> list) = 0;
     virtual void showDetails(const WaveDetails& details) = 0;
     virtual void showElapsed(const QString& text) = 0;
     virtual void showProgress(int percent) = 0;
@@ -62,7 +60,7 @@ public:
     ~AuditionEngine() override;
 
     bool Playing() const { return playing_; }
-    std::optional<AuditionList> ActiveList() const { return activeList_; }
+    std::optional<WindowList> ActiveList() const { return activeList_; }
     int PlayIndex() const { return playIndex_; }
     bool StopRequested() const { return stopRequested_; }
     bool LoopMode() const { return loopMode_; }
@@ -76,7 +74,7 @@ public:
     bool Between() const { return moveOnTimer_.isActive(); }
 
     // Plays the list from its selected entry (its first when none); an empty list does nothing.
-    void play(AuditionList list);
+    void play(WindowList list);
     // Pause down pauses the output, up restarts it.
     void setPaused(bool paused);
     // Ends the file now playing; the run moves on after the delay.
@@ -93,12 +91,12 @@ public:
 
     // The window tells the engine how the list being played changed, so that the run goes on with
     // the entry after the one playing: one entry went, or every entry was replaced.
-    void entryRemoved(AuditionList list, int index);
-    void entriesReplaced(AuditionList list);
+    void entryRemoved(WindowList list, int index);
+    void entriesReplaced(WindowList list);
 
 private:
     void startAuditioning();
-    void setActive(AuditionList list);
+    void setActive(WindowList list);
     void endRun();
     // False when the file failed silently (to be skipped); true when it loaded, or failed and was
     // reported, which the stop request then tells apart.
@@ -122,7 +120,7 @@ private:
     QTimer elapsedTimer_;
     QTimer moveOnTimer_;
 
-    std::optional<AuditionList> activeList_;
+    std::optional<WindowList> activeList_;
     int playIndex_ = 0;
     bool playing_ = false;
     bool stopRequested_ = false;

@@ -64,9 +64,9 @@ constexpr std::array rows{
 bool laterEntryPlaying(const CommandInputs& in) {
     if (!in.playing)
         return false;
-    if (in.activeList == AuditionList::Audition)
+    if (in.activeList == WindowList::Audition)
         return in.playingListIndex < in.auditionCount - 1;
-    if (in.activeList == AuditionList::Passed)
+    if (in.activeList == WindowList::Passed)
         return in.playingListIndex < in.passedCount - 1;
     return false;
 }

@@ -18,7 +18,7 @@ namespace cantrevo {
 struct CommandInputs {
     bool playing = false;
     // The list being played, if any.
-    std::optional<AuditionList> activeList;
+    std::optional<WindowList> activeList;
     int auditionCount = 0;
     int passedCount = 0;
     // The selected index of the list being played, -1 when nothing is selected.

@@ -69,11 +69,6 @@ QFont windowFont() {
 // The commands that start a conversion or a copy, which are off while one runs.
 constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
 
-// The lists go by the same numbers in the engine and in the window.
-WindowList windowList(AuditionList list) {
-    return list == AuditionList::Audition ? WindowList::Audition : WindowList::Passed;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -127,16 +122,12 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QStringList MainWindow::entries(WindowList list) const {
-    const QListWidget& shown = list == WindowList::Audition ? *ui_->Audlist : *ui_->PassedList;
+    const QListWidget& shown = this->list(list);
     QStringList paths;
     paths.reserve(shown.count());
     for (int row = 0; row < shown.count(); ++row)
         paths.append(shown.item(row)->text());
     return paths;
-}
-
-int MainWindow::selectedEntry(WindowList list) const {
-    return selectedEntry(static_cast<AuditionList>(list));
 }
 
 void MainWindow::addToAuditionList(const QString& path) {
@@ -199,9 +190,9 @@ void MainWindow::buildChain() {
 void MainWindow::buildLists() {
     lists_ = std::make_unique<AuditionLists>(*ui_->Audlist, *ui_->PassedList, this);
     lists_->onChanged = [this] { checkButtons(); };
-    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
-        FileList& list = lists_->list(windowList(shown));
-        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+    for (const WindowList shown : {WindowList::Audition, WindowList::Passed}) {
+        FileList& list = lists_->list(shown);
+        QLabel* header = shown == WindowList::Audition ? ui_->Panel5 : ui_->Panel6;
         connect(&list, &FileList::headerChanged, header, &QLabel::setText);
         // The run goes on with the entry after the one playing, whatever went before it.
         connect(&list, &FileList::entryRemoved, this,
@@ -371,9 +362,9 @@ void MainWindow::connectCommands() {
     bind(ui_->SearchforHelpOn1, &MainWindow::onSearchForHelp);
     bind(ui_->HowtoUseHelp1, &MainWindow::onHowToUseHelp);
 
-    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
+    for (const WindowList shown : {WindowList::Audition, WindowList::Passed}) {
         QListWidget* list = &this->list(shown);
-        QMenu* popup = shown == AuditionList::Audition ? ui_->AudPopUp : ui_->PassedPopUp;
+        QMenu* popup = shown == WindowList::Audition ? ui_->AudPopUp : ui_->PassedPopUp;
         connect(list, &QWidget::customContextMenuRequested, popup,
                 [list, popup](const QPoint& at) { popup->popup(list->viewport()->mapToGlobal(at)); });
         connect(list, &QListWidget::itemSelectionChanged, this, [this, shown] { onListClicked(shown); });
@@ -427,19 +418,19 @@ void MainWindow::setTreeDirectory(const QString& folder) {
 }
 
 QColor MainWindow::listColor(WindowList which) const {
-    return listBackground(list(static_cast<AuditionList>(which)));
+    return listBackground(list(which));
 }
 
 void MainWindow::setListColor(WindowList which, const QColor& color) {
-    setListBackground(list(static_cast<AuditionList>(which)), color);
+    setListBackground(list(which), color);
 }
 
 QFont MainWindow::listFont(WindowList which) const {
-    return list(static_cast<AuditionList>(which)).font();
+    return list(which).font();
 }
 
 void MainWindow::setListFont(WindowList which, const QFont& font) {
-    list(static_cast<AuditionList>(which)).setFont(font);
+    list(which).setFont(font);
 }
 
 QColor MainWindow::meterBarColor(WindowMeter meter, int bar) const {
@@ -499,10 +490,10 @@ bool MainWindow::showsHint(const QWidget* control) const {
     return hints_->showsHint(control);
 }
 
-void MainWindow::showPlayingList(std::optional<AuditionList> list) {
+void MainWindow::showPlayingList(std::optional<WindowList> list) {
     const QColor face = palette().color(QPalette::Button);
-    for (const AuditionList shown : {AuditionList::Audition, AuditionList::Passed}) {
-        QLabel* header = shown == AuditionList::Audition ? ui_->Panel5 : ui_->Panel6;
+    for (const WindowList shown : {WindowList::Audition, WindowList::Passed}) {
+        QLabel* header = shown == WindowList::Audition ? ui_->Panel5 : ui_->Panel6;
         QPalette colours = header->palette();
         colours.setColor(QPalette::Window, list == shown ? playingHeaderColour : face);
         header->setPalette(colours);
@@ -516,25 +507,25 @@ bool MainWindow::playing() const {
     return engine_->Playing();
 }
 
-QListWidget& MainWindow::list(AuditionList list) const {
-    return list == AuditionList::Audition ? *ui_->Audlist : *ui_->PassedList;
+QListWidget& MainWindow::list(WindowList list) const {
+    return list == WindowList::Audition ? *ui_->Audlist : *ui_->PassedList;
 }
 
-int MainWindow::entryCount(AuditionList list) const {
+int MainWindow::entryCount(WindowList list) const {
     return this->list(list).count();
 }
 
-QString MainWindow::entry(AuditionList list, int index) const {
+QString MainWindow::entry(WindowList list, int index) const {
     return this->list(list).item(index)->text();
 }
 
-int MainWindow::selectedEntry(AuditionList list) const {
+int MainWindow::selectedEntry(WindowList list) const {
     const QListWidget& shown = this->list(list);
     const QList<QListWidgetItem*> selected = shown.selectedItems();
     return selected.isEmpty() ? -1 : shown.row(selected.first());
 }
 
-void MainWindow::selectEntry(AuditionList list, int index) {
+void MainWindow::selectEntry(WindowList list, int index) {
     QListWidget& shown = this->list(list);
     // Only the user's moves of the selection count as clicks on the list.
     const QSignalBlocker quiet(&shown);
@@ -819,9 +810,9 @@ bool MainWindow::routeMenuShortcut(const QKeyEvent& key) {
 
 void MainWindow::onPlayMouseDown(Qt::MouseButton button) {
     if (button == Qt::LeftButton)
-        engine_->play(AuditionList::Audition);
+        engine_->play(WindowList::Audition);
     else if (button == Qt::RightButton)
-        engine_->play(AuditionList::Passed);
+        engine_->play(WindowList::Passed);
     checkButtons();
     startStatusClearTimer();
 }
@@ -851,8 +842,8 @@ bool MainWindow::formKeyDown(const QKeyEvent& key) {
     switch (key.key()) {
     case Qt::Key_Space:
         // Whichever control has the focus, space keeps the Audition list's selected entry.
-        if (const int selected = selectedEntry(AuditionList::Audition); selected >= 0) {
-            if (const QString path = entry(AuditionList::Audition, selected); !path.isEmpty()) {
+        if (const int selected = selectedEntry(WindowList::Audition); selected >= 0) {
+            if (const QString path = entry(WindowList::Audition, selected); !path.isEmpty()) {
                 addToPassedList(path);
                 checkButtons();
             }
@@ -871,7 +862,7 @@ bool MainWindow::formKeyDown(const QKeyEvent& key) {
     }
 }
 
-void MainWindow::onListClicked(AuditionList list) {
+void MainWindow::onListClicked(WindowList list) {
     if (const int selected = selectedEntry(list); selected >= 0)
         engine_->showEntryDetails(entry(list, selected));
 }

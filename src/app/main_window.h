@@ -51,7 +51,6 @@ public:
 
     QWidget* window() override { return this; }
     QStringList entries(WindowList list) const override;
-    int selectedEntry(WindowList list) const override;
     // Add one path unless exactly that text is listed, and rewrite the list's header.
     void addToAuditionList(const QString& path) override;
     void addToPassedList(const QString& path) override;
@@ -60,7 +59,7 @@ public:
     // The lists hold file paths, one per item; the units that fill and play them work on these.
     QListWidget& audList() const;
     QListWidget& passedList() const;
-    QListWidget& list(AuditionList list) const;
+    QListWidget& list(WindowList list) const;
     ShellTree& folderTree() const;
     QLabel& auditionHeader() const;
     QLabel& passedHeader() const;
@@ -82,13 +81,14 @@ public:
     bool autoCheckExist() const { return autoCheckExist_; }
 
     // What the auditioning engine shows through the window.
-    int entryCount(AuditionList list) const override;
-    QString entry(AuditionList list, int index) const override;
-    int selectedEntry(AuditionList list) const override;
-    void selectEntry(AuditionList list, int index) override;
+    int entryCount(WindowList list) const override;
+    QString entry(WindowList list, int index) const override;
+    // The row of the list's selected entry, -1 when none is selected.
+    int selectedEntry(WindowList list) const override;
+    void selectEntry(WindowList list, int index) override;
     // The header of the list being played green, the other's in the button face colour; it takes
     // the focus.
-    void showPlayingList(std::optional<AuditionList> list) override;
+    void showPlayingList(std::optional<WindowList> list) override;
     void showDetails(const WaveDetails& details) override;
     void showElapsed(const QString& text) override;
     void showProgress(int percent) override;
@@ -186,7 +186,7 @@ private:
     // true keeps it from the control.
     bool formKeyDown(const QKeyEvent& key);
     // The user moved a list's selection.
-    void onListClicked(AuditionList list);
+    void onListClicked(WindowList list);
 
     // A folder was chosen in the tree.
     void onFolderChanged();

@@ -3,6 +3,8 @@
 // bar and the routines that keep its commands in line. The main window implements it; a dialog test
 // stands in for it. Main thread only.
 
+#include "dialogs/window_list.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -16,8 +18,6 @@ namespace cantrevo {
 class MMWaveFile;
 class SettingsFile;
 
-// The numbers are the ones the window keeps for its lists.
-enum class WindowList : unsigned char { Passed = 0, Audition = 1 };
 enum class WindowMeter : unsigned char { Left, Right };
 
 class MainWindowAccess {

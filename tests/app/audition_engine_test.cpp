@@ -26,9 +26,9 @@ using named_cases::PrintTo;
 // heard of every file.
 class RecordedView : public AuditionView {
 public:
-    std::map<AuditionList, QStringList> lists;
-    std::map<AuditionList, int> selected{{AuditionList::Passed, -1}, {AuditionList::Audition, -1}};
-    std::vector<std::optional<AuditionList>> playingLists;
+    std::map<WindowList, QStringList> lists;
+    std::map<WindowList, int> selected{{WindowList::Passed, -1}, {WindowList::Audition, -1}};
+    std::vector<std::optional<WindowList>> playingLists;
     std::vector<QString> messages;
     std::vector<int> progress;
     std::vector<QString> elapsed;
@@ -37,10 +37,10 @@ public:
     QString heardFolder;
     std::vector<QString> heardFiles;
 
-    int entryCount(AuditionList list) const override { return static_cast<int>(lists.at(list).size()); }
-    QString entry(AuditionList list, int index) const override { return lists.at(list).at(index); }
-    int selectedEntry(AuditionList list) const override { return selected.at(list); }
-    void selectEntry(AuditionList list, int index) override {
+    int entryCount(WindowList list) const override { return static_cast<int>(lists.at(list).size()); }
+    QString entry(WindowList list, int index) const override { return lists.at(list).at(index); }
+    int selectedEntry(WindowList list) const override { return selected.at(list); }
+    void selectEntry(WindowList list, int index) override {
         selected[list] = index;
         if (index < 0 || heardFolder.isEmpty())
             return;
@@ -48,7 +48,7 @@ public:
         heardFiles.push_back(heardFolder + QStringLiteral("/heard-%1.wav").arg(heardFiles.size()));
         chooseSoundDevice("file:" + heardFiles.back().toStdString());
     }
-    void showPlayingList(std::optional<AuditionList> list) override { playingLists.push_back(list); }
+    void showPlayingList(std::optional<WindowList> list) override { playingLists.push_back(list); }
     void showDetails(const WaveDetails& shown) override { details = shown; }
     void showElapsed(const QString& text) override { elapsed.push_back(text); }
     void showProgress(int percent) override { progress.push_back(percent); }
@@ -71,8 +71,8 @@ protected:
         output_.setDeviceID(MapperId);
         output_.setTimeFormat(tfMillisecond);
         engine_ = std::make_unique<AuditionEngine>(player_, output_, details_, view_);
-        view_.lists[AuditionList::Audition] = {};
-        view_.lists[AuditionList::Passed] = {};
+        view_.lists[WindowList::Audition] = {};
+        view_.lists[WindowList::Passed] = {};
     }
 
     // A file whose bytes tell it apart from the others made with another seed.
@@ -117,17 +117,17 @@ protected:
 TEST_F(AuditionEngineTest, PlaysTheListFromTheSelectedEntryToItsEnd) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1), b = makeFile("b.wav", 2), c = makeFile("c.wav", 3);
-    view_.lists[AuditionList::Audition] = {a, b, c};
-    view_.selected[AuditionList::Audition] = 1;
-    engine_->play(AuditionList::Audition);
+    view_.lists[WindowList::Audition] = {a, b, c};
+    view_.selected[WindowList::Audition] = 1;
+    engine_->play(WindowList::Audition);
     EXPECT_TRUE(engine_->Playing());
     ASSERT_TRUE(pumpUntil([&] { return runEnded(); }));
     EXPECT_EQ(heard(), (std::vector<std::vector<uint8_t>>{data_[b], data_[c]}));
     EXPECT_EQ(engine_->PlayIndex(), 3);
-    EXPECT_EQ(view_.selected[AuditionList::Audition], 2);
+    EXPECT_EQ(view_.selected[WindowList::Audition], 2);
     // The list stays marked as played until Stop.
     ASSERT_FALSE(view_.playingLists.empty());
-    EXPECT_EQ(view_.playingLists.back(), AuditionList::Audition);
+    EXPECT_EQ(view_.playingLists.back(), WindowList::Audition);
     EXPECT_TRUE(view_.messages.empty());
     EXPECT_EQ(view_.elapsed.back(), QStringLiteral(" 0:00:000"));
     EXPECT_EQ(view_.progress.back(), 0);
@@ -135,11 +135,11 @@ TEST_F(AuditionEngineTest, PlaysTheListFromTheSelectedEntryToItsEnd) {
 }
 
 TEST_F(AuditionEngineTest, ThePassedListWithoutASelectionPlaysFromItsFirstEntry) {
-    view_.lists[AuditionList::Passed] = {makeFile("a.wav", 1), makeFile("b.wav", 2)};
-    engine_->play(AuditionList::Passed);
-    EXPECT_EQ(engine_->ActiveList(), AuditionList::Passed);
-    EXPECT_EQ(view_.playingLists.front(), AuditionList::Passed);
-    EXPECT_EQ(view_.selected[AuditionList::Passed], 0);
+    view_.lists[WindowList::Passed] = {makeFile("a.wav", 1), makeFile("b.wav", 2)};
+    engine_->play(WindowList::Passed);
+    EXPECT_EQ(engine_->ActiveList(), WindowList::Passed);
+    EXPECT_EQ(view_.playingLists.front(), WindowList::Passed);
+    EXPECT_EQ(view_.selected[WindowList::Passed], 0);
     EXPECT_EQ(engine_->PlayIndex(), 1);
     engine_->stop();
     EXPECT_TRUE(runEnded());
@@ -147,15 +147,15 @@ TEST_F(AuditionEngineTest, ThePassedListWithoutASelectionPlaysFromItsFirstEntry)
 }
 
 TEST_F(AuditionEngineTest, AnEmptyListPlaysNothing) {
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     EXPECT_FALSE(engine_->Playing());
     EXPECT_TRUE(view_.playingLists.empty());
 }
 
 TEST_F(AuditionEngineTest, AFirstFileThatCannotBeLoadedIsReportedAndNothingStaysMarkedAsPlaying) {
     const QString broken = makeBrokenFile("broken.wav");
-    view_.lists[AuditionList::Audition] = {broken, makeFile("b.wav", 2)};
-    engine_->play(AuditionList::Audition);
+    view_.lists[WindowList::Audition] = {broken, makeFile("b.wav", 2)};
+    engine_->play(WindowList::Audition);
     EXPECT_EQ(view_.messages, (std::vector<QString>{"unreadable " + broken}));
     EXPECT_TRUE(runEnded());
     EXPECT_EQ(view_.playingLists.back(), std::nullopt);
@@ -172,14 +172,14 @@ class FailingEntries : public AuditionEngineTest, public ::testing::WithParamInt
 TEST_P(FailingEntries, EndTheRunSilentlyOrWithOneMessage) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1);
-    view_.lists[AuditionList::Audition] = {a, makeBrokenFile("b.wav"), makeBrokenFile("c.wav")};
+    view_.lists[WindowList::Audition] = {a, makeBrokenFile("b.wav"), makeBrokenFile("c.wav")};
     engine_->setNotifyInvalid(GetParam().notifyInvalid);
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return runEnded(); }));
     EXPECT_EQ(static_cast<int>(view_.messages.size()), GetParam().messages);
     EXPECT_EQ(heard(), (std::vector<std::vector<uint8_t>>{data_[a]}));
     if (!GetParam().notifyInvalid) {
-        EXPECT_EQ(view_.selected[AuditionList::Audition], -1);
+        EXPECT_EQ(view_.selected[WindowList::Audition], -1);
     }
 }
 
@@ -188,16 +188,16 @@ INSTANTIATE_TEST_SUITE_P(NotifyInvalid, FailingEntries,
                          named_cases::CaseName());
 
 TEST_F(AuditionEngineTest, TheNextFileStartsAfterTheDelayWhileCommandsWorkAsWhenIdle) {
-    view_.lists[AuditionList::Audition] = {makeFile("a.wav", 1), makeFile("b.wav", 2)};
+    view_.lists[WindowList::Audition] = {makeFile("a.wav", 1), makeFile("b.wav", 2)};
     engine_->setDelaySecs(1);
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return engine_->Between(); }));
     const auto closed = Clock::now();
     EXPECT_FALSE(engine_->Playing());
     EXPECT_EQ(view_.elapsed.back(), QStringLiteral(" 0:00:000"));
     ASSERT_TRUE(pumpUntil([&] { return output_.IsOpen(); }, 3000));
     EXPECT_GE(msSince(closed), 990);
-    EXPECT_EQ(view_.selected[AuditionList::Audition], 1);
+    EXPECT_EQ(view_.selected[WindowList::Audition], 1);
 }
 
 struct DelayCommandCase {
@@ -211,9 +211,9 @@ class CommandsDuringTheDelay : public AuditionEngineTest,
 TEST_P(CommandsDuringTheDelay, StartNoFurtherFile) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1);
-    view_.lists[AuditionList::Audition] = {a, makeFile("b.wav", 2)};
+    view_.lists[WindowList::Audition] = {a, makeFile("b.wav", 2)};
     engine_->setDelaySecs(1);
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return engine_->Between(); }));
     GetParam().command(*engine_);
     pumpFor(1300);
@@ -227,18 +227,18 @@ INSTANTIATE_TEST_SUITE_P(
         DelayCommandCase{"Stop", [](AuditionEngine& engine) { engine.stop(); }},
         DelayCommandCase{"ResetAllDevices", [](AuditionEngine& engine) { engine.resetAllDevices(); }},
         DelayCommandCase{"ClearingTheList",
-                         [](AuditionEngine& engine) { engine.entriesReplaced(AuditionList::Audition); }}),
+                         [](AuditionEngine& engine) { engine.entriesReplaced(WindowList::Audition); }}),
     named_cases::CaseName());
 
 TEST_F(AuditionEngineTest, APlayDuringTheDelayStartsItsOwnRunAndTheOldOneGivesWay) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1), b = makeFile("b.wav", 2), p = makeFile("p.wav", 9);
-    view_.lists[AuditionList::Audition] = {a, b};
-    view_.lists[AuditionList::Passed] = {p};
+    view_.lists[WindowList::Audition] = {a, b};
+    view_.lists[WindowList::Passed] = {p};
     engine_->setDelaySecs(1);
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return engine_->Between(); }));
-    engine_->play(AuditionList::Passed);
+    engine_->play(WindowList::Passed);
     ASSERT_TRUE(pumpUntil([&] { return runEnded(); }));
     pumpFor(1200);
     EXPECT_TRUE(runEnded());
@@ -248,13 +248,13 @@ TEST_F(AuditionEngineTest, APlayDuringTheDelayStartsItsOwnRunAndTheOldOneGivesWa
 TEST_F(AuditionEngineTest, RemovingEntriesOfTheListBeingPlayedKeepsTheNextEntry) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1), b = makeFile("b.wav", 2), c = makeFile("c.wav", 3);
-    view_.lists[AuditionList::Audition] = {a, b, c};
+    view_.lists[WindowList::Audition] = {a, b, c};
     engine_->setDelaySecs(1);
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return engine_->Between(); }));
     // The entry just played goes: the next is still b.
-    view_.lists[AuditionList::Audition].removeAt(0);
-    engine_->entryRemoved(AuditionList::Audition, 0);
+    view_.lists[WindowList::Audition].removeAt(0);
+    engine_->entryRemoved(WindowList::Audition, 0);
     ASSERT_TRUE(pumpUntil([&] { return runEnded(); }, 5000));
     EXPECT_EQ(heard(), (std::vector<std::vector<uint8_t>>{data_[a], data_[b], data_[c]}));
 }
@@ -262,8 +262,8 @@ TEST_F(AuditionEngineTest, RemovingEntriesOfTheListBeingPlayedKeepsTheNextEntry)
 TEST_F(AuditionEngineTest, SkipEndsTheFileAndTheRunMovesOn) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1, 40'000), b = makeFile("b.wav", 2);
-    view_.lists[AuditionList::Audition] = {a, b};
-    engine_->play(AuditionList::Audition);
+    view_.lists[WindowList::Audition] = {a, b};
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return output_.BytesPlayed() > 0; }));
     engine_->skip();
     ASSERT_TRUE(pumpUntil([&] { return runEnded(); }));
@@ -274,8 +274,8 @@ TEST_F(AuditionEngineTest, SkipEndsTheFileAndTheRunMovesOn) {
 }
 
 TEST_F(AuditionEngineTest, PauseHoldsThePositionAndRestartPlaysOn) {
-    view_.lists[AuditionList::Audition] = {makeFile("a.wav", 1, 4000)};
-    engine_->play(AuditionList::Audition);
+    view_.lists[WindowList::Audition] = {makeFile("a.wav", 1, 4000)};
+    engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return output_.BytesPlayed() > 0; }));
     engine_->setPaused(true);
     const int64_t position = output_.Position();
@@ -290,9 +290,9 @@ TEST_F(AuditionEngineTest, PauseHoldsThePositionAndRestartPlaysOn) {
 TEST_F(AuditionEngineTest, LoopModeRepeatsTheFileUntilSkipped) {
     listenPerFile();
     const QString a = makeFile("a.wav", 1, 800), b = makeFile("b.wav", 2, 800);
-    view_.lists[AuditionList::Audition] = {a, b};
+    view_.lists[WindowList::Audition] = {a, b};
     engine_->setLoopMode(true);
-    engine_->play(AuditionList::Audition);
+    engine_->play(WindowList::Audition);
     // Three passes of a 100 ms file, each starting with the gauge at 0.
     ASSERT_TRUE(pumpUntil([&] { return output_.BytesPlayed() >= 3 * 800; }));
     EXPECT_TRUE(output_.IsOpen());

@@ -43,7 +43,7 @@ struct CommandCase {
     const char* passedHeader;
 };
 
-CommandInputs inputs(bool playing, std::optional<AuditionList> activeList, int auditionCount, int passedCount,
+CommandInputs inputs(bool playing, std::optional<WindowList> activeList, int auditionCount, int passedCount,
                      int index) {
     return {playing, activeList, auditionCount, passedCount, index};
 }
@@ -92,31 +92,30 @@ TEST_P(CommandStateTest, GivesTheSameStatesWhenAskedAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandStateTest,
     ::testing::Values(
-        CommandCase{"EmptyListsWhileIdle", inputs(false, AuditionList::Audition, 0, 0, -1), true, false,
-                    false, false, false, "Audition List (0 Files)", "Passed List (0 Files)"},
-        CommandCase{"BothListsFilledWhileIdle", inputs(false, AuditionList::Audition, 3, 2, 0), true, true,
+        CommandCase{"EmptyListsWhileIdle", inputs(false, WindowList::Audition, 0, 0, -1), true, false, false,
+                    false, false, "Audition List (0 Files)", "Passed List (0 Files)"},
+        CommandCase{"BothListsFilledWhileIdle", inputs(false, WindowList::Audition, 3, 2, 0), true, true,
                     true, true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
-        CommandCase{"OnlyTheAuditionListFilledWhileIdle", inputs(false, AuditionList::Audition, 4, 0, 1),
-                    true, true, false, false, false, "Audition List (4 Files)", "Passed List (0 Files)"},
-        CommandCase{"OnlyThePassedListFilledWhileIdle", inputs(false, AuditionList::Passed, 0, 1, -1), true,
+        CommandCase{"OnlyTheAuditionListFilledWhileIdle", inputs(false, WindowList::Audition, 4, 0, 1), true,
+                    true, false, false, false, "Audition List (4 Files)", "Passed List (0 Files)"},
+        CommandCase{"OnlyThePassedListFilledWhileIdle", inputs(false, WindowList::Passed, 0, 1, -1), true,
                     false, true, true, false, "Audition List (0 Files)", "Passed List (1 Files)"},
-        CommandCase{"PlayingWithAFilledPassedList", inputs(true, AuditionList::Audition, 3, 2, 0), false,
-                    false, false, true, true, "Audition List (3 Files)", "Passed List (2 Files)"},
-        CommandCase{"PlayingWithAnEmptyPassedList", inputs(true, AuditionList::Audition, 3, 0, 0), false,
-                    false, false, false, true, "Audition List (3 Files)", "Passed List (0 Files)"},
-        CommandCase{"PlayingTheLastAuditionEntry", inputs(true, AuditionList::Audition, 3, 2, 2), false,
-                    false, false, true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
-        CommandCase{"PlayingTheAuditionListWithNothingSelected",
-                    inputs(true, AuditionList::Audition, 1, 0, -1), false, false, false, false, true,
-                    "Audition List (1 Files)", "Passed List (0 Files)"},
-        CommandCase{"PlayingThePassedListBeforeItsLastEntry", inputs(true, AuditionList::Passed, 0, 3, 1),
+        CommandCase{"PlayingWithAFilledPassedList", inputs(true, WindowList::Audition, 3, 2, 0), false, false,
+                    false, true, true, "Audition List (3 Files)", "Passed List (2 Files)"},
+        CommandCase{"PlayingWithAnEmptyPassedList", inputs(true, WindowList::Audition, 3, 0, 0), false, false,
+                    false, false, true, "Audition List (3 Files)", "Passed List (0 Files)"},
+        CommandCase{"PlayingTheLastAuditionEntry", inputs(true, WindowList::Audition, 3, 2, 2), false, false,
+                    false, true, false, "Audition List (3 Files)", "Passed List (2 Files)"},
+        CommandCase{"PlayingTheAuditionListWithNothingSelected", inputs(true, WindowList::Audition, 1, 0, -1),
+                    false, false, false, false, true, "Audition List (1 Files)", "Passed List (0 Files)"},
+        CommandCase{"PlayingThePassedListBeforeItsLastEntry", inputs(true, WindowList::Passed, 0, 3, 1),
                     false, false, false, true, true, "Audition List (0 Files)", "Passed List (3 Files)"},
-        CommandCase{"PlayingTheLastPassedEntry", inputs(true, AuditionList::Passed, 5, 3, 2), false, false,
+        CommandCase{"PlayingTheLastPassedEntry", inputs(true, WindowList::Passed, 5, 3, 2), false, false,
                     false, true, false, "Audition List (5 Files)", "Passed List (3 Files)"},
         CommandCase{"PlayingWithNoListMarked", inputs(true, std::nullopt, 5, 3, 0), false, false, false, true,
                     false, "Audition List (5 Files)", "Passed List (3 Files)"},
-        CommandCase{"IdleWithEntriesAfterTheSelectedOne", inputs(false, AuditionList::Audition, 5, 5, 0),
-                    true, true, true, true, false, "Audition List (5 Files)", "Passed List (5 Files)"}),
+        CommandCase{"IdleWithEntriesAfterTheSelectedOne", inputs(false, WindowList::Audition, 5, 5, 0), true,
+                    true, true, true, false, "Audition List (5 Files)", "Passed List (5 Files)"}),
     CaseName());
 
 TEST(CommandTable, NamesEveryControlOnce) {

@@ -176,7 +176,7 @@ TEST_P(ListFileKindTest, FollowsTheExtensionCaseCounting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ListFileKindTest,
-    ::testing::Values(KindCase{"AuditionList", "/home/me/set.ALS", ListFileKind::Audition},
+    ::testing::Values(KindCase{"WindowList", "/home/me/set.ALS", ListFileKind::Audition},
                       KindCase{"PassedList", "/home/me/kept.PLS", ListFileKind::Passed},
                       KindCase{"LowerCaseExtensionRefused", "/home/me/mine.als", ListFileKind::Unknown},
                       KindCase{"MixedCaseExtensionRefused", "/home/me/mine.Pls", ListFileKind::Unknown},

@@ -34,7 +34,7 @@ TEST_F(WindowAudition, LeftPressOnPlayPlaysTheAuditionListFromItsSelectedEntry) 
     window.audList().setCurrentRow(1);
     play(Qt::LeftButton);
     EXPECT_TRUE(window.playing());
-    EXPECT_EQ(window.engine().ActiveList(), AuditionList::Audition);
+    EXPECT_EQ(window.engine().ActiveList(), WindowList::Audition);
     EXPECT_EQ(window.audList().currentRow(), 1);
     EXPECT_EQ(headerColour("Panel5"), green);
     EXPECT_NE(headerColour("Panel6"), green);
@@ -50,7 +50,7 @@ TEST_F(WindowAudition, RightPressOnPlayStartsThePassedListAtItsFirstEntryWhenNon
     MainWindow& window = showWindow();
     fillWithWaves(window.passedList(), 2);
     play(Qt::RightButton);
-    EXPECT_EQ(window.engine().ActiveList(), AuditionList::Passed);
+    EXPECT_EQ(window.engine().ActiveList(), WindowList::Passed);
     EXPECT_EQ(window.passedList().currentRow(), 0);
     EXPECT_EQ(headerColour("Panel6"), green);
     EXPECT_NE(headerColour("Panel5"), green);

@@ -31,7 +31,7 @@ protected:
 struct WindowState {
     const char* name;
     bool playing;
-    AuditionList list; // the list played, or selected in while idle
+    WindowList list; // the list played, or selected in while idle
     int auditionCount;
     int passedCount;
     int selected; // in that list
@@ -46,10 +46,10 @@ TEST_P(WindowCommandStates, ShowsTheStatesOfTheCommandTableOnEverySurface) {
     fillWithWaves(window.passedList(), c.passedCount);
     window.list(c.list).setCurrentRow(c.selected);
     if (c.playing)
-        play(c.list == AuditionList::Audition ? Qt::LeftButton : Qt::RightButton);
+        play(c.list == WindowList::Audition ? Qt::LeftButton : Qt::RightButton);
     window.checkButtons();
 
-    const std::optional<AuditionList> played = c.playing ? std::optional(c.list) : std::nullopt;
+    const std::optional<WindowList> played = c.playing ? std::optional(c.list) : std::nullopt;
     const CommandOutcome expected =
         checkButtons({c.playing, played, c.auditionCount, c.passedCount, c.selected});
     for (const CommandRow& row : commandRows())
@@ -69,11 +69,11 @@ TEST_P(WindowCommandStates, ShowsTheStatesOfTheCommandTableOnEverySurface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowCommandStates,
-    ::testing::Values(WindowState{"EmptyListsWhileIdle", false, AuditionList::Audition, 0, 0, -1},
-                      WindowState{"FilledListsWhileIdle", false, AuditionList::Audition, 3, 2, 1},
-                      WindowState{"PlayingTheAuditionList", true, AuditionList::Audition, 3, 2, 1},
-                      WindowState{"PlayingTheLastPassedEntry", true, AuditionList::Passed, 3, 2, 1},
-                      WindowState{"PlayingWithAnEmptyPassedList", true, AuditionList::Audition, 2, 0, 0}),
+    ::testing::Values(WindowState{"EmptyListsWhileIdle", false, WindowList::Audition, 0, 0, -1},
+                      WindowState{"FilledListsWhileIdle", false, WindowList::Audition, 3, 2, 1},
+                      WindowState{"PlayingTheAuditionList", true, WindowList::Audition, 3, 2, 1},
+                      WindowState{"PlayingTheLastPassedEntry", true, WindowList::Passed, 3, 2, 1},
+                      WindowState{"PlayingWithAnEmptyPassedList", true, WindowList::Audition, 2, 0, 0}),
     CaseName());
 
 TEST_F(WindowCommands, StartsWithPlayOnAndTheListCommandsOffButTheToolbarsPrintButton) {
@@ -251,8 +251,8 @@ TEST_F(WindowCommands, GivesTheDialogsTheListsEntriesAndSelections) {
     window.audList().setCurrentRow(2);
     MainWindowAccess& access = window;
     EXPECT_EQ(access.entries(WindowList::Audition),
-              QStringList({window.entry(AuditionList::Audition, 0), window.entry(AuditionList::Audition, 1),
-                           window.entry(AuditionList::Audition, 2)}));
+              QStringList({window.entry(WindowList::Audition, 0), window.entry(WindowList::Audition, 1),
+                           window.entry(WindowList::Audition, 2)}));
     EXPECT_TRUE(access.entries(WindowList::Audition)[2].endsWith(QStringLiteral("Audlist-2.wav")));
     EXPECT_EQ(access.selectedEntry(WindowList::Audition), 2);
     EXPECT_EQ(access.entries(WindowList::Passed), QStringList());

@@ -34,9 +34,9 @@ TEST_F(WindowPrint, ThePrintButtonAsksForTheListAndPrintsIt) {
     EXPECT_EQ(window.printAudition(), WindowList::Audition);
     const QString text = printedText();
     EXPECT_TRUE(text.contains(QStringLiteral("Audition List Print - ")));
-    EXPECT_TRUE(text.contains(window.entry(AuditionList::Audition, 0)));
-    EXPECT_TRUE(text.contains(window.entry(AuditionList::Audition, 1)));
-    EXPECT_FALSE(text.contains(window.entry(AuditionList::Passed, 0)));
+    EXPECT_TRUE(text.contains(window.entry(WindowList::Audition, 0)));
+    EXPECT_TRUE(text.contains(window.entry(WindowList::Audition, 1)));
+    EXPECT_FALSE(text.contains(window.entry(WindowList::Passed, 0)));
     EXPECT_EQ(window.statusText(2), QString());
 }
 
@@ -51,8 +51,8 @@ TEST_F(WindowPrint, TheFileMenusPrintPrintsThePassedListAtFirst) {
     EXPECT_EQ(choice_.shown, 0);
     const QString text = printedText();
     EXPECT_TRUE(text.contains(QStringLiteral("Passed List Print - ")));
-    EXPECT_TRUE(text.contains(window.entry(AuditionList::Passed, 0)));
-    EXPECT_FALSE(text.contains(window.entry(AuditionList::Audition, 0)));
+    EXPECT_TRUE(text.contains(window.entry(WindowList::Passed, 0)));
+    EXPECT_FALSE(text.contains(window.entry(WindowList::Audition, 0)));
 }
 
 TEST_F(WindowPrint, PrintSetupSetsUpTheWindowsPrinter) {

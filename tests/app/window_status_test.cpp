@@ -171,10 +171,10 @@ TEST_F(WindowStatus, ColoursASplitterRedWhileTheMouseHoldsIt) {
 TEST_F(WindowStatus, ColoursTheHeaderOfTheListBeingPlayed) {
     MainWindow& window = showWindow();
     const QColor face = window.auditionHeader().palette().color(QPalette::Window);
-    window.showPlayingList(AuditionList::Passed);
+    window.showPlayingList(WindowList::Passed);
     EXPECT_EQ(window.passedHeader().palette().color(QPalette::Window), QColor(0, 128, 0));
     EXPECT_NE(window.auditionHeader().palette().color(QPalette::Window), QColor(0, 128, 0));
-    window.showPlayingList(AuditionList::Audition);
+    window.showPlayingList(WindowList::Audition);
     EXPECT_EQ(window.auditionHeader().palette().color(QPalette::Window), QColor(0, 128, 0));
     window.showPlayingList(std::nullopt);
     EXPECT_EQ(window.auditionHeader().palette().color(QPalette::Window), face);
