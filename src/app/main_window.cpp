@@ -66,9 +66,6 @@ QFont windowFont() {
     return font;
 }
 
-// The commands that start a conversion or a copy, which are off while one runs.
-constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -580,6 +577,7 @@ CommandInputs MainWindow::commandInputs() const {
     inputs.passedCount = ui_->PassedList->count();
     if (inputs.activeList)
         inputs.playingListIndex = selectedEntry(*inputs.activeList);
+    inputs.toolRunning = toolsRunning_ > 0;
     return inputs;
 }
 
@@ -588,10 +586,6 @@ void MainWindow::checkButtons() {
     for (const CommandState& state : outcome.states) {
         if (QAction* action = commandActions_.value(QLatin1String(state.control)))
             action->setEnabled(state.enabled);
-    }
-    if (toolsRunning_ > 0) {
-        for (const char* control : toolCommands)
-            commandActions_.value(QLatin1String(control))->setEnabled(false);
     }
     ui_->Panel5->setText(outcome.auditionHeader);
     ui_->Panel6->setText(outcome.passedHeader);
