@@ -903,10 +903,13 @@ bool MainWindow::image1DragOver(const QDropEvent& event) {
 
 void MainWindow::image1DragDrop(const QDropEvent& event) {
     const FileList& source = *lists_->sourceOfDrag(*event.mimeData());
-    const QString path = source.entry(source.selectedRow());
+    quickCopySource_ = source.entry(source.selectedRow());
     // The save dialog opens once the drop is over, so that the drag does not wait for it.
-    QMetaObject::invokeMethod(
-        this, [this, path] { quickCopy(*this, path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "quickCopyDropped", Qt::QueuedConnection);
+}
+
+void MainWindow::quickCopyDropped() {
+    quickCopy(*this, std::exchange(quickCopySource_, QString()));
 }
 
 void MainWindow::onExit() {

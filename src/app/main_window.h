@@ -200,6 +200,7 @@ private:
     // The quick copy: an entry of either list dropped onto Image1.
     bool image1DragOver(const QDropEvent& event);
     void image1DragDrop(const QDropEvent& event);
+    Q_INVOKABLE void quickCopyDropped();
 
     void onPrintChosenList();
     void onPrintList();
@@ -229,6 +230,7 @@ private:
     bool ignoreRoot_ = false;
     bool autoCheckExist_ = false;
     std::unique_ptr<CopyCommand> copyCommand_;
+    QString quickCopySource_;
     int toolsRunning_ = 0;
     bool closeRequested_ = false;
     WindowList printAudition_ = WindowList::Passed;
