@@ -66,10 +66,6 @@ double levelShare(const std::vector<int>& stepPeaks, int peak) {
     return static_cast<double>(steps) / static_cast<double>(stepPeaks.size());
 }
 
-int devicePx(double dip, double dpr) {
-    return std::max(1, static_cast<int>(std::lround(dip * dpr)));
-}
-
 // Where meters and scale lay their marks, in device pixels: along the bar from its low end, and
 // across it. The track leaves a margin at each end.
 struct Track {
@@ -133,13 +129,6 @@ struct SpotGrid {
 
 int litSpotsOf(double share, int spots) {
     return std::clamp(static_cast<int>(std::floor(share * spots + 1e-9)), 0, spots);
-}
-
-// Device pixels per logical pixel of what the painter draws on: a widget's screen, or the image or
-// printer it is rendered into.
-double devicePixelRatioOf(const QPainter& painter) {
-    const double scale = painter.deviceTransform().m11();
-    return scale > 0 ? scale : 1.0;
 }
 
 } // namespace
@@ -415,7 +404,7 @@ MMLevel::Look MMLevel::paintFrom(QPainter& painter, const Layout& layout, const 
 
 void MMLevel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const double dpr = devicePixelRatioOf(painter);
+    const double dpr = devicePixelRatioOf(painter.deviceTransform());
     painter.fillRect(event->rect(), Qt::black);
     if (dpr != screenLayout().track.dpr && dpr == devicePixelRatioF()) {
         // The meter went to a screen of another pixel ratio without being told.
@@ -514,7 +503,7 @@ int markStepDb(double wantedDb) {
 
 void MMLevelScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const Track track(size(), devicePixelRatioOf(painter));
+    const Track track(size(), devicePixelRatioOf(painter.deviceTransform()));
     const int rangeDb = -sensitivityDb_;
     const SpotGrid grid(track, rangeDb);
     const QColor ink = palette().color(QPalette::WindowText);
