@@ -224,9 +224,11 @@ MMLevel::Look MMLevel::lookOn(int spots) const {
 }
 
 const MMLevel::Layout& MMLevel::screenLayout() const {
-    // A hidden widget is resized without a resize event, so the size is compared here.
-    if (!layoutValid_ || layout_->size != size()) {
-        *layout_ = Layout(size(), devicePixelRatioF(), -sensitivityDb_, spotSpace_);
+    // A hidden widget is resized without a resize event, and a widget taken to a screen of another
+    // pixel ratio may be painted or asked before it hears of the move, so size and ratio are compared here.
+    const double dpr = devicePixelRatioF();
+    if (!layoutValid_ || layout_->size != size() || layout_->track.dpr != dpr) {
+        *layout_ = Layout(size(), dpr, -sensitivityDb_, spotSpace_);
         layoutValid_ = true;
         stripsValid_ = false;
     }
@@ -273,14 +275,6 @@ void MMLevel::showsDone() {
     if (now != paintedLook_)
         update(changedSpan(layout.track, layout.grid, paintedLook_.bar, now.bar, paintedLook_.markerStart,
                            now.markerStart, paintedLook_.peak, now.peak));
-}
-
-bool MMLevel::event(QEvent* event) {
-    if (event->type() == QEvent::ScreenChangeInternal) {
-        layoutValid_ = false;
-        stripsValid_ = false;
-    }
-    return QWidget::event(event);
 }
 
 void MMLevel::formatChanged() {
@@ -406,11 +400,6 @@ void MMLevel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const double dpr = devicePixelRatioOf(painter.deviceTransform());
     painter.fillRect(event->rect(), Qt::black);
-    if (dpr != screenLayout().track.dpr && dpr == devicePixelRatioF()) {
-        // The meter went to a screen of another pixel ratio without being told.
-        layoutValid_ = false;
-        stripsValid_ = false;
-    }
     if (dpr != screenLayout().track.dpr) {
         // Rendered into an image or onto a printer.
         const Layout layout(size(), dpr, -sensitivityDb_, spotSpace_);
