@@ -122,12 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QStringList MainWindow::entries(WindowList list) const {
-    const QListWidget& shown = this->list(list);
-    QStringList paths;
-    paths.reserve(shown.count());
-    for (int row = 0; row < shown.count(); ++row)
-        paths.append(shown.item(row)->text());
-    return paths;
+    return lists_->list(list).entries();
 }
 
 void MainWindow::addToAuditionList(const QString& path) {
@@ -469,20 +464,20 @@ StoredWindow MainWindow::storedWindow() const {
 }
 
 void MainWindow::showButtonHints() {
-    for (QToolButton* button : findChildren<QToolButton*>()) {
-        if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
-            continue;
-        HintSwitches::setShowHint(button, true);
-        HintSwitches::setParentShowHint(button, false);
-    }
+    setButtonHints(true);
 }
 
 void MainWindow::hideButtonHints() {
+    setButtonHints(false);
+}
+
+void MainWindow::setButtonHints(bool show) {
+    // A button that shows its own hint stops following its toolbar's, and follows it again after.
     for (QToolButton* button : findChildren<QToolButton*>()) {
         if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
             continue;
-        HintSwitches::setShowHint(button, false);
-        HintSwitches::setParentShowHint(button, true);
+        HintSwitches::setShowHint(button, show);
+        HintSwitches::setParentShowHint(button, !show);
     }
 }
 
@@ -512,17 +507,15 @@ QListWidget& MainWindow::list(WindowList list) const {
 }
 
 int MainWindow::entryCount(WindowList list) const {
-    return this->list(list).count();
+    return lists_->list(list).count();
 }
 
 QString MainWindow::entry(WindowList list, int index) const {
-    return this->list(list).item(index)->text();
+    return lists_->list(list).entry(index);
 }
 
 int MainWindow::selectedEntry(WindowList list) const {
-    const QListWidget& shown = this->list(list);
-    const QList<QListWidgetItem*> selected = shown.selectedItems();
-    return selected.isEmpty() ? -1 : shown.row(selected.first());
+    return lists_->list(list).selectedRow();
 }
 
 void MainWindow::selectEntry(WindowList list, int index) {
@@ -915,15 +908,11 @@ bool MainWindow::image1DragOver(const QDropEvent& event) {
 }
 
 void MainWindow::image1DragDrop(const QDropEvent& event) {
-    const QList<QListWidgetItem*> selected =
-        lists_->sourceOfDrag(*event.mimeData())->widget().selectedItems();
-    quickCopySource_ = selected.isEmpty() ? QString() : selected.first()->text();
+    const FileList& source = *lists_->sourceOfDrag(*event.mimeData());
+    const QString path = source.entry(source.selectedRow());
     // The save dialog opens once the drop is over, so that the drag does not wait for it.
-    QMetaObject::invokeMethod(this, "quickCopyDropped", Qt::QueuedConnection);
-}
-
-void MainWindow::quickCopyDropped() {
-    quickCopy(*this, std::exchange(quickCopySource_, QString()));
+    QMetaObject::invokeMethod(
+        this, [this, path] { quickCopy(*this, path); }, Qt::QueuedConnection);
 }
 
 void MainWindow::onExit() {

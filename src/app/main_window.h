@@ -169,6 +169,8 @@ private:
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
+    // Every toolbar button shows its own hint (show) or its toolbar's.
+    void setButtonHints(bool show);
     // Runs the menu command bound to the key, as the focused list's pop-up or the main menu offers
     // it; true when a menu holds the key (whether or not it ran).
     bool routeMenuShortcut(const QKeyEvent& key);
@@ -198,7 +200,6 @@ private:
     // The quick copy: an entry of either list dropped onto Image1.
     bool image1DragOver(const QDropEvent& event);
     void image1DragDrop(const QDropEvent& event);
-    Q_INVOKABLE void quickCopyDropped();
 
     void onPrintChosenList();
     void onPrintList();
@@ -228,7 +229,6 @@ private:
     bool ignoreRoot_ = false;
     bool autoCheckExist_ = false;
     std::unique_ptr<CopyCommand> copyCommand_;
-    QString quickCopySource_;
     int toolsRunning_ = 0;
     bool closeRequested_ = false;
     WindowList printAudition_ = WindowList::Passed;
