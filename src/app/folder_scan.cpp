@@ -4,7 +4,6 @@
 #include "platform/shell/shell_namespace.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <QFile>
 
@@ -17,17 +16,6 @@ bool isWaveFileName(const QString& name) {
         return false;
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot >= 0 && name.mid(dot).toUpper() == QLatin1String(".WAV");
-}
-
-// The kind read from the folder entry where the file system gives it; only links and entries of
-// unknown kind cost a stat. A link that leads nowhere is no folder.
-bool isFolder(DIR* folder, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat status {};
-    return ::fstatat(::dirfd(folder), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -47,7 +35,7 @@ QStringList waveFilesOf(const QString& directory) {
         if (entry->d_name[0] == '.')
             continue;
         const QString name = QFile::decodeName(entry->d_name);
-        if (isWaveFileName(name) && !isFolder(dir, *entry))
+        if (isWaveFileName(name) && !entryIsFolder(dir, entry))
             names.append(name);
     }
     ::closedir(dir);
