@@ -39,7 +39,7 @@ protected:
         // Messages and file dialogs are answered here; a test sets the answers it needs.
         setMessageHook([this](const MessageRequest& request) {
             messages_.push_back(request.text);
-            return messageAnswer_;
+            return MessageButton::None;
         });
         ListCommands::setFileDialogHook([this](QFileDialog&) { return chosenFile_; });
     }
@@ -98,9 +98,8 @@ protected:
 
     QString homePath() const { return home_.path(); }
 
-    // The texts of the messages shown, and the answer every message gets (None: closed).
+    // The texts of the messages shown; each message is closed unanswered.
     std::vector<QString> messages_;
-    MessageButton messageAnswer_ = MessageButton::None;
     // The file every file dialog chooses; empty cancels it.
     QString chosenFile_;
 
