@@ -16,7 +16,6 @@
 #include <optional>
 
 #include <QAction>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -61,16 +60,6 @@ protected:
     // The file the next file dialog is confirmed with; without one it is cancelled.
     void chooseFile(const QString& name) { files_.push_back(name); }
 
-    // A folder of home with a WAVE file of silence for every name, lengthMs long.
-    QString waveFolder(const QString& name, const QStringList& files, int lengthMs = 60000) {
-        const QString folder = homePath() + u'/' + name;
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const QString& file : files)
-            EXPECT_TRUE(
-                test::writeWaveFile(folder + u'/' + file, test::pcmFormat(8000, 1, 8),
-                                    std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128)));
-        return folder;
-    }
     static QStringList inFolder(const QString& folder, const QStringList& names) {
         QStringList paths;
         for (const QString& name : names)
