@@ -133,8 +133,6 @@ public:
 
     // Each call as "name arguments".
     const QStringList& calls() const { return calls_; }
-    // The keys of the settings file when each call was made.
-    const std::vector<QStringList>& keysAtCalls() const { return keysAtCalls_; }
     // Calls made with what the file held then, as "name arguments [key, key]".
     QStringList callsWithKeys() const {
         QStringList shown;
