@@ -2,6 +2,7 @@
 // starts for itself with a null sink, whose monitor is recorded: the end of the data, the samples
 // the server played, pause, restart and stop, one server stream per playback, and a server that
 // is missing, killed or stopped for a while.
+#include "../named_cases.h"
 #include "platform/sound/sound_device_p.h"
 #include "pulse_server.h"
 #include "sound_test_support.h"
@@ -20,6 +21,8 @@
 
 namespace cantrevo::test {
 namespace {
+
+using named_cases::PrintTo;
 
 const WaveFormatEx format = pcmFormat(PulseServer::sinkRate, PulseServer::sinkChannels, 16);
 constexpr uint32_t bytesPerFrame = PulseServer::sinkChannels * 2;
@@ -374,10 +377,6 @@ struct MissingServerCase {
     bool startedOnce;
 };
 
-void PrintTo(const MissingServerCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
 class PulseServerMissing : public ::testing::TestWithParam<MissingServerCase> {};
 
 // No server behind the socket, whether one never ran or the one that ran has gone: there is no
@@ -408,7 +407,7 @@ TEST_P(PulseServerMissing, MeansThereIsNoDevice) {
 INSTANTIATE_TEST_SUITE_P(Servers, PulseServerMissing,
                          ::testing::Values(MissingServerCase{"NeverStarted", false},
                                            MissingServerCase{"Killed", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo::test
