@@ -2,6 +2,7 @@
 // run through the real command (its dialogs answered at once) beside the same work done by sox (one
 // conversion to 8-bit mono 22050 Hz per file, quick resampler) and by one cp of all 200 files, in the
 // same run. Counters: ours_ms, peer_ms and ours/peer per run of all 200 files.
+#include "../tests/audio/wave_fixtures.h"
 #include "../tests/dialogs/window_stand_in.h"
 #include "components/message_dialog.h"
 #include "dialogs/batch_wave_format.h"
@@ -38,29 +39,22 @@ constexpr int fileCount = 200;
 constexpr uint32_t rate = 44'100;
 constexpr int seconds = 60;
 
-void putLE(QByteArray& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i)
-        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A minute of a two-tone 16-bit stereo signal.
 QByteArray toneFile() {
-    const uint32_t dataBytes = seconds * rate * 4;
-    QByteArray bytes("RIFF");
-    putLE(bytes, 36 + dataBytes, 4);
-    bytes.append("WAVEfmt ");
-    for (const auto& [value, count] : std::vector<std::pair<uint32_t, int>>{
-             {16, 4}, {1, 2}, {2, 2}, {rate, 4}, {rate * 4, 4}, {4, 2}, {16, 2}})
-        putLE(bytes, value, count);
-    bytes.append("data");
-    putLE(bytes, dataBytes, 4);
-    bytes.reserve(static_cast<qsizetype>(bytes.size() + dataBytes));
+    fixtures::Bytes samples;
+    samples.reserve(static_cast<std::size_t>(seconds) * rate * 4);
+    const auto put = [&](double value) {
+        const auto sample = static_cast<uint16_t>(static_cast<int16_t>(value));
+        samples.push_back(static_cast<uint8_t>(sample));
+        samples.push_back(static_cast<uint8_t>(sample >> 8));
+    };
     for (uint32_t frame = 0; frame < seconds * rate; ++frame) {
         const double t = static_cast<double>(frame) / rate;
-        putLE(bytes, static_cast<uint16_t>(static_cast<int16_t>(12'000 * std::sin(2 * M_PI * 440 * t))), 2);
-        putLE(bytes, static_cast<uint16_t>(static_cast<int16_t>(9'000 * std::sin(2 * M_PI * 660 * t))), 2);
+        put(12'000 * std::sin(2 * M_PI * 440 * t));
+        put(9'000 * std::sin(2 * M_PI * 660 * t));
     }
-    return bytes;
+    const fixtures::Bytes wave = fixtures::pcmWave(2, rate, 16, samples);
+    return {reinterpret_cast<const char*>(wave.data()), static_cast<qsizetype>(wave.size())};
 }
 
 struct Sources {

@@ -42,3 +42,11 @@ function(cantrevo_help_beside target)
     DEPENDS cantrevo_help
     VERBATIM)
 endfunction()
+
+# cantrevo_built_help(TARGET): lets TARGET read the help collection compiled in the build tree, whose
+# path it gets as CANTREVO_BUILT_HELP_COLLECTION (help/ must be added before the target's folder).
+function(cantrevo_built_help target)
+  list(GET CANTREVO_HELP_FILES 0 help_collection)
+  add_dependencies(${target} cantrevo_help)
+  target_compile_definitions(${target} PRIVATE CANTREVO_BUILT_HELP_COLLECTION="${help_collection}")
+endfunction()

@@ -4,6 +4,7 @@
 #include "audio/utils.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
+#include "widgets/elapsed_time_field.h"
 
 #include <algorithm>
 #include <exception>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int elapsedTickMs = 100;
 constexpr int longestDelaySecs = 60;
-// What the elapsed-time field shows once a file has stopped.
-const QString stoppedTime = QStringLiteral(" 0:00:000");
 // The next entry of a list whose entries were all replaced: past any end, so the run ends.
 constexpr int noNextEntry = std::numeric_limits<int>::max();
 
@@ -197,7 +196,7 @@ void AuditionEngine::outputStarted() {
 
 void AuditionEngine::outputStopped() {
     elapsedTimer_.stop();
-    view_.showElapsed(stoppedTime);
+    view_.showElapsed(ElapsedTimeField::restingText());
     playing_ = false;
     view_.checkButtons();
     output_.Close();

@@ -113,7 +113,8 @@ int FileList::removeIf(const std::function<bool(const QString& entry)>& doomed) 
             --row;
         widget_.model()->removeRows(row, last - row + 1);
         removed += last - row + 1;
-        --row;
+        // The entry before the run was just found to stay.
+        row -= 2;
     }
     return removed;
 }

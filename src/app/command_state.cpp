@@ -2,6 +2,7 @@
 
 #include "components/message_texts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cantrevo {
@@ -61,6 +62,14 @@ constexpr std::array rows{
     CommandRow{"tbSkip", LaterEntryPlaying},
 };
 
+// The commands that start a conversion or a copy.
+constexpr std::array<std::string_view, 4> toolCommands{"Convertfile", "plConvertfile",
+                                                       "BatchFormatConversion1", "tbbCopy"};
+
+bool startsTool(std::string_view control) {
+    return std::find(toolCommands.begin(), toolCommands.end(), control) != toolCommands.end();
+}
+
 bool laterEntryPlaying(const CommandInputs& in) {
     if (!in.playing)
         return false;
@@ -118,6 +127,9 @@ CommandOutcome checkButtons(const CommandInputs& in) {
             enabled = laterEntryPlaying(in);
             break;
         }
+        // The edit buttons that follow Copy keep following its rule while a tool runs.
+        if (in.toolRunning && startsTool(row.control))
+            enabled = false;
         outcome.states.push_back({row.control, enabled});
     }
     outcome.auditionHeader = auditionHeaderText(in.auditionCount);

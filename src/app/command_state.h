@@ -1,7 +1,8 @@
 #pragma once
 // Which commands of the main window may be used: a table of (control, rule) rows applied in order,
-// computed from the playing state and the two lists, with the list headers' texts and whether the
-// lists' pop-up menus are attached. Knows no widget; the window applies the result. Main thread.
+// computed from the playing state, the two lists and whether a tool runs, with the list headers'
+// texts and whether the lists' pop-up menus are attached. Knows no widget; the window applies the result.
+// Main thread.
 
 #include "app/audition_engine.h"
 
@@ -23,6 +24,8 @@ struct CommandInputs {
     int passedCount = 0;
     // The selected index of the list being played, -1 when nothing is selected.
     int playingListIndex = -1;
+    // A conversion or a copy runs: the commands that start one are off until it ends.
+    bool toolRunning = false;
 };
 
 enum class EnableRule : uint8_t {

@@ -26,10 +26,6 @@ QString runFileDialog(QFileDialog& dialog) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-void showError(QWidget* parent, const std::exception& error) {
-    showMessage(parent, MessageKind::Error, QString::fromUtf8(error.what()), MessageButton::OK);
-}
-
 // Asks whether the file is merged into the list; closing the question merges, as Yes does.
 bool userWantsMerge(QWidget* parent) {
     return showMessage(parent, MessageKind::Confirmation, texts::mergeList,

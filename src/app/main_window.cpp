@@ -66,9 +66,6 @@ QFont windowFont() {
     return font;
 }
 
-// The commands that start a conversion or a copy, which are off while one runs.
-constexpr std::array toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1", "tbbCopy"};
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -122,12 +119,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QStringList MainWindow::entries(WindowList list) const {
-    const QListWidget& shown = this->list(list);
-    QStringList paths;
-    paths.reserve(shown.count());
-    for (int row = 0; row < shown.count(); ++row)
-        paths.append(shown.item(row)->text());
-    return paths;
+    return lists_->list(list).entries();
 }
 
 void MainWindow::addToAuditionList(const QString& path) {
@@ -469,20 +461,20 @@ StoredWindow MainWindow::storedWindow() const {
 }
 
 void MainWindow::showButtonHints() {
-    for (QToolButton* button : findChildren<QToolButton*>()) {
-        if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
-            continue;
-        HintSwitches::setShowHint(button, true);
-        HintSwitches::setParentShowHint(button, false);
-    }
+    setButtonHints(true);
 }
 
 void MainWindow::hideButtonHints() {
+    setButtonHints(false);
+}
+
+void MainWindow::setButtonHints(bool show) {
+    // A button that shows its own hint stops following its toolbar's, and follows it again after.
     for (QToolButton* button : findChildren<QToolButton*>()) {
         if (qobject_cast<QToolBar*>(button->parentWidget()) == nullptr)
             continue;
-        HintSwitches::setShowHint(button, false);
-        HintSwitches::setParentShowHint(button, true);
+        HintSwitches::setShowHint(button, show);
+        HintSwitches::setParentShowHint(button, !show);
     }
 }
 
@@ -512,17 +504,15 @@ QListWidget& MainWindow::list(WindowList list) const {
 }
 
 int MainWindow::entryCount(WindowList list) const {
-    return this->list(list).count();
+    return lists_->list(list).count();
 }
 
 QString MainWindow::entry(WindowList list, int index) const {
-    return this->list(list).item(index)->text();
+    return lists_->list(list).entry(index);
 }
 
 int MainWindow::selectedEntry(WindowList list) const {
-    const QListWidget& shown = this->list(list);
-    const QList<QListWidgetItem*> selected = shown.selectedItems();
-    return selected.isEmpty() ? -1 : shown.row(selected.first());
+    return lists_->list(list).selectedRow();
 }
 
 void MainWindow::selectEntry(WindowList list, int index) {
@@ -587,6 +577,7 @@ CommandInputs MainWindow::commandInputs() const {
     inputs.passedCount = ui_->PassedList->count();
     if (inputs.activeList)
         inputs.playingListIndex = selectedEntry(*inputs.activeList);
+    inputs.toolRunning = toolsRunning_ > 0;
     return inputs;
 }
 
@@ -595,10 +586,6 @@ void MainWindow::checkButtons() {
     for (const CommandState& state : outcome.states) {
         if (QAction* action = commandActions_.value(QLatin1String(state.control)))
             action->setEnabled(state.enabled);
-    }
-    if (toolsRunning_ > 0) {
-        for (const char* control : toolCommands)
-            commandActions_.value(QLatin1String(control))->setEnabled(false);
     }
     ui_->Panel5->setText(outcome.auditionHeader);
     ui_->Panel6->setText(outcome.passedHeader);
@@ -915,9 +902,8 @@ bool MainWindow::image1DragOver(const QDropEvent& event) {
 }
 
 void MainWindow::image1DragDrop(const QDropEvent& event) {
-    const QList<QListWidgetItem*> selected =
-        lists_->sourceOfDrag(*event.mimeData())->widget().selectedItems();
-    quickCopySource_ = selected.isEmpty() ? QString() : selected.first()->text();
+    const FileList& source = *lists_->sourceOfDrag(*event.mimeData());
+    quickCopySource_ = source.entry(source.selectedRow());
     // The save dialog opens once the drop is over, so that the drag does not wait for it.
     QMetaObject::invokeMethod(this, "quickCopyDropped", Qt::QueuedConnection);
 }

@@ -169,6 +169,8 @@ private:
     void displayHint(const QString& hint);
     void clearStatusBar();
     void attachPopups(bool attached);
+    // Every toolbar button shows its own hint (show) or its toolbar's.
+    void setButtonHints(bool show);
     // Runs the menu command bound to the key, as the focused list's pop-up or the main menu offers
     // it; true when a menu holds the key (whether or not it ran).
     bool routeMenuShortcut(const QKeyEvent& key);

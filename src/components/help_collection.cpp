@@ -1,5 +1,7 @@
 #include "components/help_collection.h"
 
+#include "components/file_helpers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,32 +23,26 @@ bool isSameCopy(const QFileInfo& source, const QFileInfo& copy) {
     return copy.exists() && copy.size() == source.size() && copy.lastModified() == source.lastModified();
 }
 
-// Brings target up to source by way of a temporary file, so that a copy cut short is never
-// taken for a whole one. Returns false with *error on failure; *copied tells whether it copied.
+// Brings target up to source. The copy is written beside target and takes its place only once it is
+// whole, so that a copy cut short is never taken for a whole one. Returns false with *error on failure;
+// *copied tells whether it copied.
 bool refreshCopy(const QString& source, const QString& target, bool* copied, QString* error) {
     const QFileInfo sourceInfo(source);
     *copied = false;
     if (isSameCopy(sourceInfo, QFileInfo(target)))
         return true;
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile input(source);
-    if (!input.copy(part)) {
-        *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(source, part, input.errorString());
+    try {
+        CopyFileAs(source, target);
+    } catch (const EFileError& failure) {
+        *error = QString::fromUtf8(failure.what());
         return false;
     }
     // The engine writes into its collection, also when the shipped one is read-only.
-    QFile output(part);
+    QFile output(target);
     if (!output.setPermissions(output.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         !output.open(QIODevice::ReadWrite) ||
         !output.setFileTime(sourceInfo.lastModified(), QFileDevice::FileModificationTime)) {
-        *error = QStringLiteral("Cannot date %1: %2").arg(part, output.errorString());
-        return false;
-    }
-    output.close();
-    QFile::remove(target);
-    if (!QFile::rename(part, target)) {
-        *error = QStringLiteral("Cannot rename %1 to %2").arg(part, target);
+        *error = QStringLiteral("Cannot date %1: %2").arg(target, output.errorString());
         return false;
     }
     *copied = true;

@@ -145,6 +145,10 @@ MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text
     return dialog.answer() == MessageButton::None ? request.closeAnswer : dialog.answer();
 }
 
+void showError(QWidget* parent, const std::exception& error) {
+    showMessage(parent, MessageKind::Error, QString::fromUtf8(error.what()), MessageButton::OK);
+}
+
 MessageHook setMessageHook(MessageHook hook) {
     return std::exchange(messageHook(), std::move(hook));
 }

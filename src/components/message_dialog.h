@@ -3,6 +3,7 @@
 // context, a Help button that opens that help topic and leaves the dialog open. While a test hook is
 // set it answers in place of the dialog. Main thread only.
 
+#include <exception>
 #include <functional>
 #include <map>
 
@@ -60,6 +61,10 @@ private:
 // closeAnswer; None there stands for defaultCloseAnswer(buttons).
 MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
                           int helpContext = 0, MessageButton closeAnswer = MessageButton::None);
+
+// Shows the error's text in an error message with an OK button: the display of an error that no
+// message of the caller's own covers.
+void showError(QWidget* parent, const std::exception& error);
 
 // While set, the hook answers every message instead of a dialog; an answer of None stands for the
 // dialog being closed. Returns the hook it replaces.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 
@@ -23,11 +24,11 @@ namespace cantrevo {
 namespace {
 
 // The characters a file name prefix may hold: safe in a file name on every file system.
-const QString prefixCharacters = QStringLiteral("[ #$0-9A-Za-z_]");
+const QString prefixCharacter = QStringLiteral("[ #$0-9A-Za-z_]");
 
 bool allowedInPrefix(QChar c) {
-    return c == u' ' || c == u'#' || c == u'$' || c == u'_' || (c >= u'0' && c <= u'9') ||
-           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    static const QRegularExpression one(QRegularExpression::anchoredPattern(prefixCharacter));
+    return one.match(QString(c)).hasMatch();
 }
 
 BatchWaveFormat::Beeper& beeper() {
@@ -64,7 +65,7 @@ BatchWaveFormat::BatchWaveFormat(QWidget* parent)
     // Typed characters are filtered with a beep; pasted text is held to the same characters.
     ui_->ePrefix->installEventFilter(this);
     ui_->ePrefix->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(prefixCharacters + u'*'), ui_->ePrefix));
+        new QRegularExpressionValidator(QRegularExpression(prefixCharacter + u'*'), ui_->ePrefix));
 
     connect(ui_->cbUsePrefix, &QCheckBox::toggled, this, [this](bool ticked) {
         ui_->ePrefix->setVisible(ticked);

@@ -15,6 +15,7 @@
 
 #include <exception>
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace cantrevo {
@@ -32,23 +33,9 @@ struct BatchRun {
     WaveFormatEx format{};
 
     QString targetOf(const QString& source) const {
-        QString target = destDir;
-        if (!target.endsWith(u'/'))
-            target += u'/';
-        if (usePrefix)
-            target += prefix;
-        return target + QFileInfo(source).fileName();
+        return QDir(destDir).filePath((usePrefix ? prefix : QString()) + QFileInfo(source).fileName());
     }
 };
-
-// A target that exists (the source itself included) is replaced only when the user says so.
-bool replaceConfirmed(QWidget* parent, const QString& target) {
-    if (!QFileInfo::exists(target))
-        return true;
-    return showMessage(parent, MessageKind::Warning, texts::alreadyExistsOverwrite.arg(target),
-                       MessageButton::Yes | MessageButton::No,
-                       HelpContext::OverwriteFile) == MessageButton::Yes;
-}
 
 void convertEach(MainWindowAccess& window, const QStringList& sources, const BatchRun& batch) {
     ToolRun run(window);

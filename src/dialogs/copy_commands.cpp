@@ -22,10 +22,6 @@ namespace {
 
 constexpr int statusPanel = 2;
 
-QString inFolder(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
 } // namespace
 
 void CopyCommand::copyPassedFiles() {
@@ -71,15 +67,12 @@ void CopyCommand::copyInto(const QString& folder) {
             if (run.stopWanted())
                 return;
             const QString name = QFileInfo(entry).fileName();
-            const QString target = inFolder(folder, name);
-            if (QFileInfo::exists(target) &&
-                showMessage(parent, MessageKind::Warning, texts::alreadyExistsOverwrite.arg(target),
-                            MessageButton::Yes | MessageButton::No,
-                            HelpContext::OverwriteFile) != MessageButton::Yes)
+            const QString target = QDir(folder).filePath(name);
+            if (!replaceConfirmed(parent, target))
                 continue;
             window_.showStatus(statusPanel, texts::copyingFile.arg(name, folder));
             try {
-                runBesideEventLoop([&] { CopyFileTo(entry, folder); });
+                runBesideEventLoop([&] { CopyFileAs(entry, target); });
             } catch (const std::exception& error) {
                 // The run ends here and keeps its folder: the next Copy goes there at once.
                 showError(parent, error);

@@ -1,3 +1,4 @@
+#include "components/help_window.h"
 #include "dialogs/dialog_frame_p.h"
 
 #include <QCursor>
@@ -5,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 namespace cantrevo {
@@ -27,6 +29,14 @@ void markOkAndCancel(QDialog& dialog, QPushButton* ok, QPushButton* cancel) {
     ok->setDefault(true);
     cancel->setIcon(dialog.style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, cancel));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
+void connectHelp(QDialog& dialog, QPushButton* help) {
+    const int helpContext = dialog.property("helpContext").toInt();
+    const auto open = [helpContext] { showHelp(helpContext); };
+    QObject::connect(help, &QPushButton::clicked, &dialog, open);
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, &dialog), &QShortcut::activated, &dialog,
+                     open);
 }
 
 } // namespace cantrevo

@@ -1,5 +1,6 @@
 #pragma once
-// How the tool dialogs stand on the desktop and mark their buttons. Main thread only.
+// How the tool dialogs stand on the desktop, mark their buttons and open their help. Main thread
+// only.
 
 class QDialog;
 class QPushButton;
@@ -12,5 +13,8 @@ void centreOnScreen(QDialog& dialog);
 // The button that closes with OK and the one that cancels, marked as such; OK answers Return and
 // Cancel rejects the dialog.
 void markOkAndCancel(QDialog& dialog, QPushButton* ok, QPushButton* cancel);
+
+// The help button and F1 open the help page of the dialog's "helpContext" property.
+void connectHelp(QDialog& dialog, QPushButton* help);
 
 } // namespace cantrevo

@@ -1,11 +1,11 @@
 #include "dialogs/prefs.h"
 
 #include "components/help_topics.h"
-#include "components/help_window.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "components/settings_file.h"
 #include "components/settings_keys.h"
+#include "dialogs/dialog_frame_p.h"
 #include "dialogs/main_window_access.h"
 #include "dialogs/program_dialog.h"
 #include "ui_prefs.h"
@@ -18,8 +18,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QScreen>
-#include <QShortcut>
 
 namespace cantrevo {
 
@@ -94,10 +92,7 @@ Prefs::Prefs(MainWindowAccess& window, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui_(std::make_unique<Ui::Prefs>()),
       window_(window), fontDialogFont_(fontDialogStartFont()) {
     ui_->setupUi(this);
-    const int helpContext = property("helpContext").toInt();
-    connect(ui_->BitBtn2, &QPushButton::clicked, this, [helpContext] { showHelp(helpContext); });
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-            [helpContext] { showHelp(helpContext); });
+    connectHelp(*this, ui_->BitBtn2);
     connect(ui_->bbOK, &QPushButton::clicked, this, &Prefs::bbOKClick);
     connect(ui_->bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->deDefOP, &QLineEdit::textChanged, this, &Prefs::deDefOPChange);
@@ -120,9 +115,7 @@ Prefs::Prefs(MainWindowAccess& window, QWidget* parent)
 
     formCreate();
 
-    adjustSize();
-    if (const QScreen* shown = screen())
-        move(shown->availableGeometry().center() - rect().center());
+    centreOnScreen(*this);
 }
 
 Prefs::~Prefs() = default;

@@ -23,7 +23,6 @@ public:
     ~SelWaveFormat() override;
 
     // The wave whose file is named and whose format preselects the choices; not owned.
-    const MMWave* sourceWave() const { return sourceWave_; }
     void setSourceWave(const MMWave* wave) { sourceWave_ = wave; }
 
     // The target channels, bits and rate as chosen so far, and the format they made when the

@@ -1,7 +1,6 @@
 #include "dialogs/single_search.h"
 
 #include "components/help_topics.h"
-#include "components/help_window.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "dialogs/dialog_frame_p.h"
@@ -16,8 +15,6 @@
 #include <utility>
 
 #include <QCloseEvent>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QStyle>
 
 namespace cantrevo {
@@ -65,9 +62,7 @@ SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister lis
     connect(ui_->bbAddPassed, &QPushButton::clicked, this,
             [this] { addAll(&MainWindowAccess::addToPassedList); });
     connect(ui_->bbClear, &QPushButton::clicked, this, &SingleSearch::bbClearClick);
-    connect(ui_->bbHelp, &QPushButton::clicked, this, [] { showHelp(HelpContext::Search); });
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-            [] { showHelp(HelpContext::Search); });
+    connectHelp(*this, ui_->bbHelp);
     connect(ui_->bbExit, &QPushButton::clicked, this, &QDialog::accept);
 
     centreOnScreen(*this);
@@ -140,12 +135,7 @@ void SingleSearch::startSearch() {
         if (!ui_->deSpecDir->text().isEmpty()) {
             SearchDriveForFile(ui_->deSpecDir->text(), false);
         } else {
-            ui_->ffAnimate->hide();
-            ui_->ffAnimate->stop();
-            ui_->bbStart->setText(texts::searchButton);
-            ui_->bbStart->setToolTip(texts::startSearchHint);
-            searching_ = false;
-            ui_->bbExit->setEnabled(true);
+            endOfSearch();
             showMessage(this, MessageKind::Error, texts::selectDirectoryToSearch, MessageButton::OK,
                         HelpContext::SelectFolderToSearch);
         }

@@ -1,4 +1,6 @@
+#include "components/help_topics.h"
 #include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "dialogs/main_window_access.h"
 #include "dialogs/tool_run_p.h"
 #include "platform/events/message_loop.h"
@@ -6,6 +8,7 @@
 #include <thread>
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QString>
 
 namespace cantrevo {
@@ -42,8 +45,12 @@ void runBesideEventLoop(const std::function<void()>& work) {
         std::rethrow_exception(failure);
 }
 
-void showError(QWidget* parent, const std::exception& error) {
-    showMessage(parent, MessageKind::Error, QString::fromUtf8(error.what()), MessageButton::OK);
+bool replaceConfirmed(QWidget* parent, const QString& target) {
+    if (!QFileInfo::exists(target))
+        return true;
+    return showMessage(parent, MessageKind::Warning, texts::alreadyExistsOverwrite.arg(target),
+                       MessageButton::Yes | MessageButton::No,
+                       HelpContext::OverwriteFile) == MessageButton::Yes;
 }
 
 } // namespace cantrevo

@@ -1,11 +1,11 @@
 #pragma once
 // What the conversion and copy commands share: the bracket that tells the window a tool runs, the
-// work done off the main thread while the window stays usable, and the display of an error that no
-// message of the command's own covers. Main thread only.
+// work done off the main thread while the window stays usable, and the question before a file is
+// replaced. Main thread only.
 
-#include <exception>
 #include <functional>
 
+class QString;
 class QWidget;
 
 namespace cantrevo {
@@ -31,7 +31,7 @@ private:
 // for work without the event loop.
 void runBesideEventLoop(const std::function<void()>& work);
 
-// The error's text as the application shows an error nobody else reports.
-void showError(QWidget* parent, const std::exception& error);
+// A target that exists (the source itself included) is replaced only when the user says so.
+bool replaceConfirmed(QWidget* parent, const QString& target);
 
 } // namespace cantrevo

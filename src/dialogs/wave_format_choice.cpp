@@ -28,18 +28,19 @@ QButtonGroup* groupOf(QGroupBox* box) {
     return group;
 }
 
-} // namespace
-
+// The button of each group that a start value selects; -1 for none.
 int channelsButton(int channels) {
     const int button = channels - 1;
     return button >= 0 && button < channelButtons ? button : -1;
 }
 
+// bits div 8 - 1, limited to the last button; none below 8 bits.
 int bitsButton(int bits) {
     const int button = bits / 8 - 1;
     return button < 0 ? -1 : std::min(button, bitsButtons - 1);
 }
 
+// The rate's band: 8000-10099, 11000-21999, 22000-31999, 32000-39999, 40000-44150, else 48000 Hz.
 int rateButton(int32_t rate) {
     if (rate >= 8000 && rate <= 10099)
         return 0;
@@ -53,6 +54,8 @@ int rateButton(int32_t rate) {
         return 4;
     return 5;
 }
+
+} // namespace
 
 WaveFormatChoice::WaveFormatChoice(QDialog* dialog, QGroupBox* channels, QGroupBox* bits, QGroupBox* rates)
     : QObject(dialog), channelsGroup_(groupOf(channels)), bitsGroup_(groupOf(bits)),

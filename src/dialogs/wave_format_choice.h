@@ -21,13 +21,6 @@ class MMWave;
 // The rates of the sample-rate group, one per button.
 inline constexpr std::array<int32_t, 6> targetRates{8000, 11025, 22050, 32000, 44100, 48000};
 
-// The button of each group that a start value selects; -1 for none.
-int channelsButton(int channels);
-// bits div 8 - 1, limited to the last button; none below 8 bits.
-int bitsButton(int bits);
-// The rate's band: 8000-10099, 11000-21999, 22000-31999, 32000-39999, 40000-44150, else 48000 Hz.
-int rateButton(int32_t rate);
-
 class WaveFormatChoice : public QObject {
     Q_OBJECT
 public:

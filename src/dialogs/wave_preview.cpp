@@ -73,7 +73,7 @@ void WavePreview::play() {
         output_->Start();
     } catch (const std::exception& error) {
         output_->Close();
-        showMessage(window(), MessageKind::Error, QString::fromUtf8(error.what()), MessageButton::OK);
+        showError(window(), error);
         return;
     }
     showPlaying(true);

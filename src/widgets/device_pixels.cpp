@@ -5,12 +5,19 @@
 
 namespace cantrevo {
 
+int devicePx(double logical, double ratio) {
+    return std::max(1, static_cast<int>(std::lround(logical * ratio)));
+}
+
+double devicePixelRatioOf(const QTransform& logicalToDevice) {
+    const double scale = logicalToDevice.m11();
+    return scale > 0 ? scale : 1.0;
+}
+
 DevicePixels::DevicePixels(QPainter& painter, QSize logicalSize)
     : painter_(painter), world_(painter.worldTransform()),
-      logicalToDevice_(world_ * painter.deviceTransform()) {
+      logicalToDevice_(world_ * painter.deviceTransform()), ratio_(devicePixelRatioOf(logicalToDevice_)) {
     painter_.save();
-    const double scale = logicalToDevice_.m11();
-    ratio_ = scale > 0 ? scale : 1.0;
     const QRectF device = logicalToDevice_.mapRect(QRectF(QPointF(0, 0), logicalSize));
     const int left = static_cast<int>(std::lround(device.left()));
     const int top = static_cast<int>(std::lround(device.top()));
@@ -24,7 +31,7 @@ DevicePixels::~DevicePixels() {
 }
 
 int DevicePixels::px(double logical) const {
-    return std::max(1, static_cast<int>(std::lround(logical * ratio_)));
+    return devicePx(logical, ratio_);
 }
 
 QRectF DevicePixels::logical(const QRect& deviceRect) const {

@@ -8,6 +8,13 @@
 
 namespace cantrevo {
 
+// A logical length in whole device pixels at a device-pixel ratio, at least one.
+int devicePx(double logical, double ratio);
+
+// Device pixels per logical pixel of a mapping from logical to device coordinates; 1 for one that
+// mirrors or collapses.
+double devicePixelRatioOf(const QTransform& logicalToDevice);
+
 // Switches a painter to device coordinates for as long as it lives, so that every edge a widget
 // draws falls on a pixel of the screen or image it is painted on, whatever the scale (1.25 and 1.5
 // included) and wherever the widget lies in its window. Text is still laid out in logical units.

@@ -11,7 +11,6 @@
 namespace cantrevo {
 namespace {
 
-const char* const restingText = " 0:00:000";
 // The longest times shown, below and from one hour on; the digits are measured at their widest.
 const char* const widestTimes[] = {" 00:00.000", " 0:00:00.000"};
 constexpr int fontPx = 14;
@@ -34,8 +33,12 @@ ElapsedTimeField::ElapsedTimeField(QWidget* parent) : QLineEdit(parent) {
     fitWidth();
 }
 
+QString ElapsedTimeField::restingText() {
+    return QStringLiteral(" 0:00:000");
+}
+
 void ElapsedTimeField::reset() {
-    setText(QString::fromLatin1(restingText));
+    setText(restingText());
 }
 
 void ElapsedTimeField::changeEvent(QEvent* event) {

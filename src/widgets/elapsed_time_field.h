@@ -12,7 +12,9 @@ class ElapsedTimeField : public QLineEdit {
 public:
     explicit ElapsedTimeField(QWidget* parent = nullptr);
 
-    // Shows the time of an output at rest, " 0:00:000", the text the field starts with.
+    // The time of an output at rest, " 0:00:000", the text the field starts with.
+    static QString restingText();
+    // Shows restingText().
     void reset();
 
 protected:

@@ -66,10 +66,6 @@ double levelShare(const std::vector<int>& stepPeaks, int peak) {
     return static_cast<double>(steps) / static_cast<double>(stepPeaks.size());
 }
 
-int devicePx(double dip, double dpr) {
-    return std::max(1, static_cast<int>(std::lround(dip * dpr)));
-}
-
 // Where meters and scale lay their marks, in device pixels: along the bar from its low end, and
 // across it. The track leaves a margin at each end.
 struct Track {
@@ -133,13 +129,6 @@ struct SpotGrid {
 
 int litSpotsOf(double share, int spots) {
     return std::clamp(static_cast<int>(std::floor(share * spots + 1e-9)), 0, spots);
-}
-
-// Device pixels per logical pixel of what the painter draws on: a widget's screen, or the image or
-// printer it is rendered into.
-double devicePixelRatioOf(const QPainter& painter) {
-    const double scale = painter.deviceTransform().m11();
-    return scale > 0 ? scale : 1.0;
 }
 
 } // namespace
@@ -235,9 +224,11 @@ MMLevel::Look MMLevel::lookOn(int spots) const {
 }
 
 const MMLevel::Layout& MMLevel::screenLayout() const {
-    // A hidden widget is resized without a resize event, so the size is compared here.
-    if (!layoutValid_ || layout_->size != size()) {
-        *layout_ = Layout(size(), devicePixelRatioF(), -sensitivityDb_, spotSpace_);
+    // A hidden widget is resized without a resize event, and a widget taken to a screen of another
+    // pixel ratio may be painted or asked before it hears of the move, so size and ratio are compared here.
+    const double dpr = devicePixelRatioF();
+    if (!layoutValid_ || layout_->size != size() || layout_->track.dpr != dpr) {
+        *layout_ = Layout(size(), dpr, -sensitivityDb_, spotSpace_);
         layoutValid_ = true;
         stripsValid_ = false;
     }
@@ -284,14 +275,6 @@ void MMLevel::showsDone() {
     if (now != paintedLook_)
         update(changedSpan(layout.track, layout.grid, paintedLook_.bar, now.bar, paintedLook_.markerStart,
                            now.markerStart, paintedLook_.peak, now.peak));
-}
-
-bool MMLevel::event(QEvent* event) {
-    if (event->type() == QEvent::ScreenChangeInternal) {
-        layoutValid_ = false;
-        stripsValid_ = false;
-    }
-    return QWidget::event(event);
 }
 
 void MMLevel::formatChanged() {
@@ -415,13 +398,8 @@ MMLevel::Look MMLevel::paintFrom(QPainter& painter, const Layout& layout, const 
 
 void MMLevel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const double dpr = devicePixelRatioOf(painter);
+    const double dpr = devicePixelRatioOf(painter.deviceTransform());
     painter.fillRect(event->rect(), Qt::black);
-    if (dpr != screenLayout().track.dpr && dpr == devicePixelRatioF()) {
-        // The meter went to a screen of another pixel ratio without being told.
-        layoutValid_ = false;
-        stripsValid_ = false;
-    }
     if (dpr != screenLayout().track.dpr) {
         // Rendered into an image or onto a printer.
         const Layout layout(size(), dpr, -sensitivityDb_, spotSpace_);
@@ -514,7 +492,7 @@ int markStepDb(double wantedDb) {
 
 void MMLevelScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const Track track(size(), devicePixelRatioOf(painter));
+    const Track track(size(), devicePixelRatioOf(painter.deviceTransform()));
     const int rangeDb = -sensitivityDb_;
     const SpotGrid grid(track, rangeDb);
     const QColor ink = palette().color(QPalette::WindowText);

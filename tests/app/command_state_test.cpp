@@ -138,6 +138,22 @@ TEST(CommandTable, GivesTheCopyButtonItsStateBeforeTheButtonsThatFollowIt) {
     EXPECT_LT(position("tbbCopy"), position("tbpClearPassedList"));
 }
 
+TEST(CommandTable, TurnsOffTheCommandsThatStartAToolWhileOneRunsAndNothingElse) {
+    CommandInputs running = inputs(false, std::nullopt, 3, 2, -1);
+    const CommandOutcome idle = checkButtons(running);
+    running.toolRunning = true;
+    const CommandOutcome busy = checkButtons(running);
+    const std::set<std::string> toolCommands{"Convertfile", "plConvertfile", "BatchFormatConversion1",
+                                             "tbbCopy"};
+    ASSERT_EQ(idle.states.size(), busy.states.size());
+    for (std::size_t i = 0; i < busy.states.size(); ++i) {
+        const bool startsTool = toolCommands.contains(busy.states[i].control);
+        EXPECT_EQ(busy.states[i].enabled, startsTool ? false : idle.states[i].enabled)
+            << busy.states[i].control;
+    }
+    EXPECT_TRUE(busy.enabled("tbpDeleteEntry"));
+}
+
 TEST(CommandOutcome, TellsTheLastStateOfAControlAndOffForOneItDoesNotName) {
     CommandOutcome outcome;
     outcome.states = {{"tbPlay", true}, {"tbPlay", false}};

@@ -53,6 +53,8 @@ public:
     void reset() override { avcodec_flush_buffers(context_); }
 
 private:
+    // Bytes of one decoded sample frame: a 16-bit sample per channel.
+    uint32_t decodedFrameBytes() const { return 2u * format_.channels; }
     // Decodes the MPEG frames at source, for as long as their output fits; a frame that is not
     // complete yet is left over, unless the data ends with it, when it is decoded as far as it goes.
     CodecResult convertMp3Frames(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
@@ -69,8 +71,6 @@ private:
     AVFrame* frame_ = nullptr;
     AVSampleFormat writerFormat_ = AV_SAMPLE_FMT_NONE;
     S16Writer writer_ = nullptr;
-    // A last frame cut short, with the zero padding the decoder may read behind a packet.
-    std::vector<uint8_t> lastFrame_;
 };
 
 CodecResult FfmpegDecoderStream::open(const AVCodec* codec) {
@@ -143,7 +143,7 @@ CodecResult FfmpegDecoderStream::decodePacket(const uint8_t* data, uint32_t byte
 CodecResult FfmpegDecoderStream::convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
                                          uint32_t destBytes, uint32_t& sourceBytesUsed,
                                          uint32_t& destBytesUsed) {
-    const uint32_t bytesPerFrame = 2u * format_.channels;
+    const uint32_t bytesPerFrame = decodedFrameBytes();
     uint32_t used = 0;
     uint32_t written = 0;
     CodecResult result = CodecResult::Ok;
@@ -192,7 +192,7 @@ CodecResult FfmpegDecoderStream::finish(const uint8_t* source, uint32_t sourceBy
 CodecResult FfmpegDecoderStream::convertMp3Frames(const uint8_t* source, uint32_t sourceBytes, uint8_t* dest,
                                                   uint32_t destBytes, bool dataEnds,
                                                   uint32_t& sourceBytesUsed, uint32_t& destBytesUsed) {
-    const uint32_t frameOutputBytes = format_.framesPerBlock * 2u * format_.channels;
+    const uint32_t frameOutputBytes = format_.framesPerBlock * decodedFrameBytes();
     uint32_t used = 0;
     uint32_t written = 0;
     CodecResult result = CodecResult::Ok;
@@ -212,9 +212,10 @@ CodecResult FfmpegDecoderStream::convertMp3Frames(const uint8_t* source, uint32_
             result = decodePacket(source + used, frameBytes, format_.framesPerBlock, dest + written);
             used += frameBytes;
         } else {
-            lastFrame_.assign(available + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-            std::memcpy(lastFrame_.data(), source + used, available);
-            result = decodePacket(lastFrame_.data(), available, format_.framesPerBlock, dest + written);
+            // A last frame cut short, with the zero padding the decoder may read behind a packet.
+            std::vector<uint8_t> lastFrame(available + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            std::memcpy(lastFrame.data(), source + used, available);
+            result = decodePacket(lastFrame.data(), available, format_.framesPerBlock, dest + written);
             used = sourceBytes;
         }
         written += frameOutputBytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -119,42 +120,62 @@ std::map<QString, QString> volumeLabels(const QString& byLabelFolder) {
     return labels;
 }
 
+// Walks the lines of a mountinfo table, each
+//   id parent major:minor root mount-point options [optional fields...] - type source super-options
+// handing entryOf the clean mount point, the line's fields and the index of the "-" separator; entryOf
+// makes the line's entry or returns nothing to pass the line over. An entry on a mount point already
+// listed takes the place of the earlier one, as a later mount hides an earlier one on the same point.
+template <typename Entry, typename EntryOf>
+std::vector<Entry> walkMountTable(const QByteArray& mountInfo, QString Entry::*mountPointOf,
+                                  EntryOf entryOf) {
+    std::vector<Entry> entries;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 5 || separator < 5)
+            continue;
+        std::optional<Entry> entry = entryOf(QDir::cleanPath(unescapeOctal(fields[4])), fields, separator);
+        if (!entry)
+            continue;
+        auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& known) {
+            return known.*mountPointOf == (*entry).*mountPointOf;
+        });
+        if (same == entries.end())
+            entries.push_back(std::move(*entry));
+        else
+            *same = std::move(*entry);
+    }
+    return entries;
+}
+
 } // namespace
 
 std::vector<MountInfo> parseMountTable(const QByteArray& mountInfo, const QString& byLabelFolder) {
     const std::map<QString, QString> labels = volumeLabels(byLabelFolder);
-    std::vector<MountInfo> mounts;
-    for (const QByteArray& line : mountInfo.split('\n')) {
-        // id parent major:minor root mount-point options [optional fields...] - type source super-options
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype separator = fields.indexOf("-");
-        if (fields.size() < 5 || separator < 5 || separator + 2 >= fields.size())
-            continue;
-        MountInfo mount;
-        mount.mountPoint = QDir::cleanPath(unescapeOctal(fields[4]));
-        mount.fileSystemType = fields[separator + 1];
-        mount.device = unescapeOctal(fields[separator + 2]);
-        if (isPseudoType(mount.fileSystemType) || isSystemMountPoint(mount.mountPoint))
-            continue;
-        mount.kind = mountKindOf(mount.fileSystemType, mount.device);
-        // A network mount is never touched for listing, so a dead server cannot hold up the caller; a
-        // local bind mount of a single file is no drive.
-        if (mount.kind != MountKind::Network && !QFileInfo(mount.mountPoint).isDir())
-            continue;
-        if (mount.device.startsWith(u'/')) {
-            const auto label = labels.find(QFileInfo(mount.device).canonicalFilePath());
-            if (label != labels.end())
-                mount.label = label->second;
-        }
-        // A later mount on the same point hides the earlier one.
-        auto same = std::find_if(mounts.begin(), mounts.end(), [&](const MountInfo& known) {
-            return known.mountPoint == mount.mountPoint;
-        });
-        if (same == mounts.end())
-            mounts.push_back(std::move(mount));
-        else
-            *same = std::move(mount);
-    }
+    std::vector<MountInfo> mounts =
+        walkMountTable(mountInfo, &MountInfo::mountPoint,
+                       [&](const QString& mountPoint, const QList<QByteArray>& fields,
+                           qsizetype separator) -> std::optional<MountInfo> {
+                           if (separator + 2 >= fields.size())
+                               return std::nullopt;
+                           MountInfo mount;
+                           mount.mountPoint = mountPoint;
+                           mount.fileSystemType = fields[separator + 1];
+                           mount.device = unescapeOctal(fields[separator + 2]);
+                           if (isPseudoType(mount.fileSystemType) || isSystemMountPoint(mount.mountPoint))
+                               return std::nullopt;
+                           mount.kind = mountKindOf(mount.fileSystemType, mount.device);
+                           // A network mount is never touched for listing, so a dead server cannot hold up
+                           // the caller; a local bind mount of a single file is no drive.
+                           if (mount.kind != MountKind::Network && !QFileInfo(mount.mountPoint).isDir())
+                               return std::nullopt;
+                           if (mount.device.startsWith(u'/')) {
+                               const auto label = labels.find(QFileInfo(mount.device).canonicalFilePath());
+                               if (label != labels.end())
+                                   mount.label = label->second;
+                           }
+                           return mount;
+                       });
     if (std::none_of(mounts.begin(), mounts.end(), [](const MountInfo& m) { return m.mountPoint == u"/"; })) {
         MountInfo root;
         root.mountPoint = QStringLiteral("/");
@@ -179,22 +200,13 @@ std::vector<MountInfo> localMounts() {
 }
 
 std::vector<MountPoint> parseMountPoints(const QByteArray& mountInfo) {
-    std::vector<MountPoint> points;
-    for (const QByteArray& line : mountInfo.split('\n')) {
-        // id parent major:minor root mount-point options [optional fields...] - type source super-options
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype separator = fields.indexOf("-");
-        if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size())
-            continue;
-        MountPoint point{QDir::cleanPath(unescapeOctal(fields[4])), isPseudoType(fields[separator + 1])};
-        auto same = std::find_if(points.begin(), points.end(),
-                                 [&](const MountPoint& known) { return known.path == point.path; });
-        if (same == points.end())
-            points.push_back(std::move(point));
-        else
-            *same = std::move(point);
-    }
-    return points;
+    return walkMountTable(mountInfo, &MountPoint::path,
+                          [](const QString& mountPoint, const QList<QByteArray>& fields,
+                             qsizetype separator) -> std::optional<MountPoint> {
+                              if (separator + 1 >= fields.size())
+                                  return std::nullopt;
+                              return MountPoint{mountPoint, isPseudoType(fields[separator + 1])};
+                          });
 }
 
 std::vector<MountPoint> mountPoints() {

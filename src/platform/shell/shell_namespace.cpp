@@ -48,17 +48,6 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The entry type from the directory saves a stat per entry; links and unknown types are asked for their
-// target, so that a link to a folder counts as a folder.
-bool entryIsFolder(DIR* dir, const dirent* entry) {
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return false;
-    struct stat status {};
-    return fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
 std::optional<std::vector<ShellItem>> readFolder(const QString& path, ShellEnumFlags flags) {
     DIR* dir = opendir(QFile::encodeName(path).constData());
     if (dir == nullptr)
@@ -130,38 +119,56 @@ int compareNatural(const QString& a, const QString& b) {
     return restA == restB ? 0 : (restA < restB ? -1 : 1);
 }
 
-// Folders before files, then by name as people read it: case ignored, digits by their value.
+// Where an item goes in display order: folders before files, then by name as people read it (case
+// ignored, digits by their value), names equal that way by their exact texts.
+struct DisplayKey {
+    bool isFolder;
+    QString folded; // the displayed name, case folded
+    QString name;
+
+    bool operator<(const DisplayKey& other) const {
+        if (isFolder != other.isFolder)
+            return isFolder;
+        const int order = compareNatural(folded, other.folded);
+        return order != 0 ? order < 0 : name < other.name;
+    }
+};
+
+// Sorts values by the display key keyOf gives each, folding every name once.
+template <typename Values, typename KeyOf>
+void sortByDisplayKey(Values& values, KeyOf keyOf) {
+    using Value = typename Values::value_type;
+    std::vector<std::pair<DisplayKey, Value>> keyed;
+    keyed.reserve(static_cast<std::size_t>(values.size()));
+    for (Value& value : values) {
+        DisplayKey key = keyOf(value);
+        keyed.emplace_back(std::move(key), std::move(value));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    values.clear();
+    for (auto& entry : keyed)
+        values.push_back(std::move(entry.second));
+}
+
 void sortForDisplay(std::vector<ShellItem>& items) {
-    struct Keyed {
-        QString folded;
-        ShellItem item;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (ShellItem& item : items)
-        keyed.push_back({item.displayName.toCaseFolded(), std::move(item)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.item.isFolder != b.item.isFolder)
-            return a.item.isFolder;
-        const int order = compareNatural(a.folded, b.folded);
-        return order != 0 ? order < 0 : a.item.item < b.item.item;
+    sortByDisplayKey(items, [](const ShellItem& item) {
+        return DisplayKey{item.isFolder, item.displayName.toCaseFolded(), item.item};
     });
-    items.clear();
-    for (Keyed& entry : keyed)
-        items.push_back(std::move(entry.item));
 }
 
 } // namespace
 
 void sortNamesForDisplay(QStringList& names) {
-    std::vector<ShellItem> items;
-    items.reserve(names.size());
-    for (QString& name : names)
-        items.push_back({name, std::move(name), ShellIconKind::File, {}, false});
-    sortForDisplay(items);
-    names.clear();
-    for (ShellItem& item : items)
-        names.append(std::move(item.item));
+    sortByDisplayKey(names, [](const QString& name) { return DisplayKey{false, name.toCaseFolded(), name}; });
+}
+
+bool entryIsFolder(DIR* dir, const dirent* entry) {
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat status {};
+    return fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 ShellIconKind iconKindOf(MountKind kind) {

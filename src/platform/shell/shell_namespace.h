@@ -4,6 +4,7 @@
 
 #include "platform/shell/mounts.h"
 
+#include <dirent.h>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -31,6 +32,11 @@ enum class ShellIconKind {
 };
 
 ShellIconKind iconKindOf(MountKind kind);
+
+// Whether an entry read from the open folder dir is a folder. The entry's own type saves a stat; only
+// links and entries of unknown type are asked for their target, so a link to a folder counts as one
+// and a link that leads nowhere does not.
+bool entryIsFolder(DIR* dir, const dirent* entry);
 
 // Sorts names as the tree lists them: case ignored, runs of digits by their value ("take2" before
 // "take10"), names equal that way by their exact texts.
