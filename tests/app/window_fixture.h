@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ protected:
         // Messages and file dialogs are answered here; a test sets the answers it needs.
         setMessageHook([this](const MessageRequest& request) {
             messages_.push_back(request.text);
-            return messageAnswer_;
+            return MessageButton::None;
         });
         ListCommands::setFileDialogHook([this](QFileDialog&) { return chosenFile_; });
     }
@@ -78,15 +79,29 @@ protected:
             list.addItem(QStringLiteral("/music/take%1.wav").arg(i));
     }
 
-    // Fills the list with count WAVE files of silence, each lengthMs long (8000 Hz, 8 bits, mono),
-    // which the null device plays in real time.
+    // Writes a WAVE file of silence lengthMs long (8000 Hz, 8 bits, mono), which the null device
+    // plays in real time; false when it cannot.
+    static bool writeSilence(const QString& path, int lengthMs) {
+        return writeWaveFile(path, pcmFormat(8000, 1, 8),
+                             std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128));
+    }
+
+    // Fills the list with count WAVE files of silence, each lengthMs long.
     void fillWithWaves(QListWidget& list, int count, int lengthMs = 60000) {
         for (int i = 0; i < count; ++i) {
             const QString path = home_.filePath(QStringLiteral("%1-%2.wav").arg(list.objectName()).arg(i));
-            ASSERT_TRUE(writeWaveFile(path, pcmFormat(8000, 1, 8),
-                                      std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128)));
+            ASSERT_TRUE(writeSilence(path, lengthMs));
             list.addItem(path);
         }
+    }
+
+    // A folder of home with a WAVE file of silence for every name, lengthMs long.
+    QString waveFolder(const QString& name, const QStringList& files, int lengthMs = 60000) {
+        const QString folder = homePath() + u'/' + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString& file : files)
+            EXPECT_TRUE(writeSilence(folder + u'/' + file, lengthMs));
+        return folder;
     }
 
     // Presses Play as a person does, the left button for the Audition list and the right for the
@@ -98,9 +113,8 @@ protected:
 
     QString homePath() const { return home_.path(); }
 
-    // The texts of the messages shown, and the answer every message gets (None: closed).
+    // The texts of the messages shown; each message is closed unanswered.
     std::vector<QString> messages_;
-    MessageButton messageAnswer_ = MessageButton::None;
     // The file every file dialog chooses; empty cancels it.
     QString chosenFile_;
 

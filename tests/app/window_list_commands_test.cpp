@@ -1,4 +1,5 @@
 #include "../named_cases.h"
+#include "answered_messages.h"
 #include "app/invalid_files.h"
 #include "app/list_commands.h"
 #include "components/message_dialog.h"
@@ -12,9 +13,9 @@
 
 #include <deque>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QAction>
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -36,14 +37,8 @@ class WindowListCommands : public test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        setMessageHook([this](const MessageRequest& request) {
-            asked.push_back(request);
-            if (answers_.empty())
-                return MessageButton::OK;
-            const MessageButton answer = answers_.front();
-            answers_.pop_front();
-            return answer;
-        });
+        // Made after the window test's own hook, so that this one answers.
+        messages.emplace();
         ListCommands::setFileDialogHook([this](QFileDialog& dialog) {
             fileDialogTitles.append(dialog.windowTitle());
             if (files_.empty())
@@ -54,27 +49,17 @@ protected:
         });
     }
 
-    // The answer of the next message (None: closed); without one, OK.
-    void answer(MessageButton next) { answers_.push_back(next); }
-    // The file the next file dialog is confirmed with; without one it is cancelled.
-    void chooseFile(const QString& name) { files_.push_back(name); }
-    QStringList askedTexts() const {
-        QStringList texts;
-        for (const MessageRequest& request : asked)
-            texts.append(request.text);
-        return texts;
+    void TearDown() override {
+        // The window goes while these answers stand; then the window test's own hook comes back for
+        // its TearDown to clear, so that no hook outlives the test.
+        window_.reset();
+        messages.reset();
+        WindowTest::TearDown();
     }
 
-    // A folder of home with a WAVE file of silence for every name, lengthMs long.
-    QString waveFolder(const QString& name, const QStringList& files, int lengthMs = 60000) {
-        const QString folder = homePath() + u'/' + name;
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const QString& file : files)
-            EXPECT_TRUE(
-                test::writeWaveFile(folder + u'/' + file, test::pcmFormat(8000, 1, 8),
-                                    std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128)));
-        return folder;
-    }
+    // The file the next file dialog is confirmed with; without one it is cancelled.
+    void chooseFile(const QString& name) { files_.push_back(name); }
+
     static QStringList inFolder(const QString& folder, const QStringList& names) {
         QStringList paths;
         for (const QString& name : names)
@@ -100,11 +85,10 @@ protected:
         return QTest::qWaitFor([this] { return !window_->playing() && !window_->engine().Between(); }, 20000);
     }
 
-    std::vector<MessageRequest> asked;
+    std::optional<test::AnsweredMessages> messages;
     QStringList fileDialogTitles;
 
 private:
-    std::deque<MessageButton> answers_;
     std::deque<QString> files_;
 };
 
@@ -161,8 +145,8 @@ TEST_F(WindowListCommands, DeleteListEntryWithoutASelectionSaysSoAndWithOneRemov
     window.audList().addItems({"/a.wav", "/b.wav"});
     window.checkButtons();
     click("tbaDeleteEntry");
-    ASSERT_EQ(asked.size(), 1U);
-    EXPECT_EQ(asked[0].helpContext, 308);
+    ASSERT_EQ(messages->asked.size(), 1U);
+    EXPECT_EQ(messages->asked[0].helpContext, 308);
     window.audList().setCurrentRow(0);
     click("tbaDeleteEntry");
     EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{"/b.wav"});
@@ -174,7 +158,7 @@ TEST_F(WindowListCommands, SwapAfterYesMakesThePassedListTheAuditionList) {
     window.audList().addItem(QStringLiteral("/old.wav"));
     window.passedList().addItem(QStringLiteral("/kept.wav"));
     window.checkButtons();
-    answer(MessageButton::Yes);
+    messages->answer(MessageButton::Yes);
     click("tbSwoplists");
     EXPECT_EQ(TwoLists::entries(window.audList()), QStringList{"/kept.wav"});
     EXPECT_EQ(window.passedList().count(), 0);
@@ -189,7 +173,7 @@ TEST_F(WindowListCommands, DeleteSelectedFileOfTheLastEntryLeavesTheListsCommand
     window.passedList().addItem(file);
     window.passedList().setCurrentRow(0);
     window.checkButtons();
-    answer(MessageButton::Yes);
+    messages->answer(MessageButton::Yes);
     focus(&window.passedList());
     QTest::keyClick(&window.passedList(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(QFile::exists(file));
@@ -229,12 +213,12 @@ TEST_P(WindowOpensAuditionList, MergesOrReplacesAsAnswered) {
     const QString file = homePath() + QStringLiteral("/set.ALS");
     test::writeFile(file, "/a.wav\r\n/new.wav\r/new.wav\n");
     chooseFile(file);
-    answer(GetParam().answer);
+    messages->answer(GetParam().answer);
     focus(&window.audList());
     QTest::keyClick(&window.audList(), Qt::Key_F5);
     EXPECT_EQ(fileDialogTitles, QStringList{"Open Audition List"});
-    ASSERT_EQ(asked.size(), 1U);
-    EXPECT_EQ(asked[0].helpContext, 310);
+    ASSERT_EQ(messages->asked.size(), 1U);
+    EXPECT_EQ(messages->asked[0].helpContext, 310);
     EXPECT_EQ(TwoLists::entries(window.audList()), GetParam().expected);
     EXPECT_EQ(header("Panel5"), QStringLiteral("Audition List (%1 Files)").arg(GetParam().expected.size()));
 }
@@ -274,7 +258,7 @@ TEST_F(WindowListCommands, RecentListsOpenTheirListAndRefuseALowerCaseExtension)
     recent[0]->trigger();
     EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList{"/p.wav"});
     recent[1]->trigger();
-    EXPECT_EQ(askedTexts(), QStringList{"File is not an Audition or Passed List"});
+    EXPECT_EQ(messages->texts(), QStringList{"File is not an Audition or Passed List"});
     EXPECT_EQ(window.audList().count(), 0);
 }
 
@@ -306,10 +290,10 @@ TEST_F(WindowListCommands, CheckFilesExistAnsweredYesRemovesTheMissingOnes) {
     test::writeFile(kept, "x");
     window.passedList().addItems({"/gone.wav", kept});
     window.checkButtons();
-    answer(MessageButton::Yes);
+    messages->answer(MessageButton::Yes);
     trigger("CheckFilesExist1");
     EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList{kept});
-    EXPECT_EQ(askedTexts().last(), QStringLiteral("1 File(s) removed"));
+    EXPECT_EQ(messages->texts().last(), QStringLiteral("1 File(s) removed"));
     EXPECT_EQ(header("Panel6"), QStringLiteral("Passed List (1 Files)"));
 }
 

@@ -1,11 +1,11 @@
 #include "../qstring_printer.h"
 #include "components/shell_tree.h"
+#include "list_widgets.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -17,24 +17,10 @@
 namespace cantrevo {
 namespace {
 
+using test::TwoLists;
+
 class WindowLists : public test::WindowTest {
 protected:
-    // A folder below home holding WAVE files of silence (and whatever else a test puts there).
-    QString makeFolder(const QString& name, const QStringList& waves, int lengthMs = 300) {
-        const QString folder = homePath() + u'/' + name;
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const QString& wave : waves)
-            EXPECT_TRUE(
-                test::writeWaveFile(folder + u'/' + wave, test::pcmFormat(8000, 1, 8),
-                                    std::vector<uint8_t>(static_cast<std::size_t>(lengthMs) * 8, 128)));
-        return folder;
-    }
-    static QStringList entries(const QListWidget& list) {
-        QStringList texts;
-        for (int row = 0; row < list.count(); ++row)
-            texts.append(list.item(row)->text());
-        return texts;
-    }
     void click(const char* button) {
         QTest::mouseClick(window_->toolbarButton(QLatin1String(button)), Qt::LeftButton);
     }
@@ -42,12 +28,14 @@ protected:
 
 TEST_F(WindowLists, ChoosingAFolderAddsItsWaveFilesOnceInNameOrder) {
     MainWindow& window = showWindow();
-    const QString folder = makeFolder(QStringLiteral("takes"), {"b.WAV", "A.wav", "take10.wav", "take9.wav"});
+    const QString folder =
+        waveFolder(QStringLiteral("takes"), {"b.WAV", "A.wav", "take10.wav", "take9.wav"}, 300);
     QFile(folder + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
-    const QString other = makeFolder(QStringLiteral("other"), {"z.wav"});
+    const QString other = waveFolder(QStringLiteral("other"), {"z.wav"}, 300);
     window.folderTree().setDirectory(folder);
-    EXPECT_EQ(entries(window.audList()), QStringList({folder + "/A.wav", folder + "/b.WAV",
-                                                      folder + "/take9.wav", folder + "/take10.wav"}));
+    EXPECT_EQ(
+        TwoLists::entries(window.audList()),
+        QStringList({folder + "/A.wav", folder + "/b.WAV", folder + "/take9.wav", folder + "/take10.wav"}));
     EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (4 Files)"));
     EXPECT_TRUE(window.commandAction(QStringLiteral("SaveAuditionlist"))->isEnabled());
     window.folderTree().setDirectory(other);
@@ -58,8 +46,8 @@ TEST_F(WindowLists, ChoosingAFolderAddsItsWaveFilesOnceInNameOrder) {
 
 TEST_F(WindowLists, ChoosingAFolderWhilePlayingLetsTheFilePlayOutAndEndsTheRun) {
     MainWindow& window = showWindow();
-    const QString folder = makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}, 1500);
-    const QString more = makeFolder(QStringLiteral("more"), {"c.wav"});
+    const QString folder = waveFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}, 1500);
+    const QString more = waveFolder(QStringLiteral("more"), {"c.wav"}, 300);
     window.folderTree().setDirectory(folder);
     window.audList().setCurrentRow(0);
     play(Qt::LeftButton);
@@ -75,11 +63,11 @@ TEST_F(WindowLists, ChoosingAFolderWhilePlayingLetsTheFilePlayOutAndEndsTheRun) 
 
 TEST_F(WindowLists, SpaceKeepsTheAuditionListsSelectedEntryWhereverTheFocusIs) {
     MainWindow& window = showWindow();
-    window.folderTree().setDirectory(makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}));
+    window.folderTree().setDirectory(waveFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}, 300));
     window.audList().setCurrentRow(1);
     focus(&window.passedList());
     QTest::keyClick(&window.passedList(), Qt::Key_Space);
-    EXPECT_EQ(entries(window.passedList()), QStringList({window.audList().item(1)->text()}));
+    EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList({window.audList().item(1)->text()}));
     EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
     QTest::keyClick(&window.passedList(), Qt::Key_Space);
     EXPECT_EQ(window.passedList().count(), 1);
@@ -88,7 +76,7 @@ TEST_F(WindowLists, SpaceKeepsTheAuditionListsSelectedEntryWhereverTheFocusIs) {
 
 TEST_F(WindowLists, DeleteRemovesTheSelectedEntryOfTheFocusedList) {
     MainWindow& window = showWindow();
-    window.folderTree().setDirectory(makeFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}));
+    window.folderTree().setDirectory(waveFolder(QStringLiteral("takes"), {"a.wav", "b.wav"}, 300));
     window.audList().setCurrentRow(0);
     focus(&window.audList());
     QTest::keyClick(&window.audList(), Qt::Key_Delete);
@@ -99,7 +87,7 @@ TEST_F(WindowLists, DeleteRemovesTheSelectedEntryOfTheFocusedList) {
 
 TEST_F(WindowLists, FilesDroppedOnTheWindowJoinTheAuditionList) {
     MainWindow& window = showWindow();
-    const QString folder = makeFolder(QStringLiteral("dropped"), {"a.wav"});
+    const QString folder = waveFolder(QStringLiteral("dropped"), {"a.wav"}, 300);
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/a.wav")), QUrl::fromLocalFile(folder)});
     QWidget* target = window.findChild<QWidget*>(QStringLiteral("bottompanel"));
@@ -109,7 +97,7 @@ TEST_F(WindowLists, FilesDroppedOnTheWindowJoinTheAuditionList) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
     QApplication::sendEvent(&window, &drop);
-    EXPECT_EQ(entries(window.audList()), QStringList({folder + QStringLiteral("/a.wav"), folder}));
+    EXPECT_EQ(TwoLists::entries(window.audList()), QStringList({folder + QStringLiteral("/a.wav"), folder}));
     EXPECT_EQ(window.auditionHeader().text(), QStringLiteral("Audition List (2 Files)"));
 }
 
@@ -117,7 +105,7 @@ TEST_F(WindowLists, FilesDroppedOnTheWindowJoinTheAuditionList) {
 // list, clear it and open it again.
 TEST_F(WindowLists, AuditionsAFolderFromStartToEnd) {
     MainWindow& window = showWindow();
-    const QString folder = makeFolder(QStringLiteral("session"), {"one.wav", "two.wav", "three.wav"}, 300);
+    const QString folder = waveFolder(QStringLiteral("session"), {"one.wav", "two.wav", "three.wav"}, 300);
     window.folderTree().setDirectory(folder);
     ASSERT_EQ(window.audList().count(), 3);
     window.audList().setCurrentRow(0);
@@ -130,7 +118,7 @@ TEST_F(WindowLists, AuditionsAFolderFromStartToEnd) {
         },
         10000));
     EXPECT_FALSE(window.playing());
-    EXPECT_EQ(entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
+    EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
 
     chosenFile_ = homePath() + QStringLiteral("/kept.PLS");
     click("tbpSavePL");
@@ -140,7 +128,7 @@ TEST_F(WindowLists, AuditionsAFolderFromStartToEnd) {
     click("tbpClearPassedList");
     EXPECT_EQ(window.passedList().count(), 0);
     click("tbpOpenPL");
-    EXPECT_EQ(entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
+    EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
     EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
     EXPECT_TRUE(messages_.empty());
 }

@@ -117,7 +117,7 @@ TEST_F(WindowTools, CopiedFilesAreClearedFromThePassedListOnYes) {
         copyDir.findChild<QPushButton*>("bbOK")->click();
     });
     QTest::mouseClick(window.toolbarButton("tbbCopy"), Qt::LeftButton);
-    EXPECT_EQ(test::bytesOf(homePath() + "/out/take.wav"), "sound");
+    EXPECT_EQ(test::readFile(homePath() + "/out/take.wav"), "sound");
     EXPECT_EQ(window.passedList().count(), 0);
     EXPECT_EQ(window.passedHeader().text(), "Passed List (0 Files)");
     EXPECT_FALSE(window.commandAction("tbbCopy")->isEnabled());
@@ -195,7 +195,7 @@ TEST_F(WindowTools, AnEntryDroppedOnTheImageIsCopiedToTheChosenName) {
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].title, "Save Selected File as ..");
     EXPECT_EQ(files.requests[0].fileName, "take.wav");
-    EXPECT_EQ(test::bytesOf(target), "sound");
+    EXPECT_EQ(test::readFile(target), "sound");
     EXPECT_EQ(window.audList().count(), 2);
 }
 

@@ -22,9 +22,9 @@ namespace {
 
 using named_cases::PrintTo;
 using test::Asked;
-using test::bytesOf;
 using test::FileDialogScript;
 using test::MessageScript;
+using test::readFile;
 using test::WhenShown;
 
 // What a WAVE file holds, as the program reads it.
@@ -202,7 +202,7 @@ TEST_P(SingleConversionOntoAnExistingFile, IsConfirmedFirst) {
     const QString target = GetParam().isTheSource ? drum : path("out.wav");
     if (!GetParam().isTheSource)
         test::writeWave(target, 1, 8000, 16, 0.1);
-    const QByteArray before = bytesOf(target);
+    const QByteArray before = readFile(target);
     window.setEntries(WindowList::Audition, {drum});
     window.select(WindowList::Audition, 0);
     MessageScript messages({GetParam().answer});
@@ -223,7 +223,7 @@ TEST_P(SingleConversionOntoAnExistingFile, IsConfirmedFirst) {
     if (replaced) {
         EXPECT_EQ(factsOf(target), mono8Bits22050OneSecond);
     } else {
-        EXPECT_EQ(bytesOf(target), before);
+        EXPECT_EQ(readFile(target), before);
     }
     // Nothing but the files themselves: the temporary file took the target's name.
     EXPECT_EQ(filesIn("").size(), GetParam().isTheSource ? 1 : 2);
@@ -242,7 +242,7 @@ TEST_F(ConversionCommands, AFailedConversionSaysSoAndLeavesTheTargetAsItWas) {
     // 24-bit PCM loads for its details but converts to nothing.
     test::writeWave(path("deep.wav"), 2, 44100, 24, 0.1);
     test::writeWave(path("out.wav"), 1, 8000, 16, 0.1);
-    const QByteArray before = bytesOf(path("out.wav"));
+    const QByteArray before = readFile(path("out.wav"));
     window.setEntries(WindowList::Audition, {path("deep.wav")});
     window.select(WindowList::Audition, 0);
     MessageScript messages({MessageButton::Yes});
@@ -254,7 +254,7 @@ TEST_F(ConversionCommands, AFailedConversionSaysSoAndLeavesTheTargetAsItWas) {
     ASSERT_EQ(messages.questions().size(), 2u);
     EXPECT_EQ(messages.questions()[1],
               (Asked{MessageKind::Error, "Error occurred During Conversion", MessageButton::OK, 300}));
-    EXPECT_EQ(bytesOf(path("out.wav")), before);
+    EXPECT_EQ(readFile(path("out.wav")), before);
     EXPECT_EQ(window.entries(WindowList::Audition), QStringList{path("deep.wav")});
     EXPECT_EQ(window.status[2], "");
     EXPECT_EQ(filesIn(""), (QStringList{"deep.wav", "out.wav"}));
@@ -371,12 +371,12 @@ INSTANTIATE_TEST_SUITE_P(Folders, BatchConversionWithPrefix,
 
 TEST_F(BatchConversion, WithoutOverwriteAnExistingTargetIsKeptAndStillListed) {
     test::writeWave(path("out/bass.wav"), 1, 8000, 16, 0.1);
-    const QByteArray before = bytesOf(path("out/bass.wav"));
+    const QByteArray before = readFile(path("out/bass.wav"));
     FileDialogScript files({sources});
     MessageScript messages;
     WhenShown<BatchWaveFormat> batch(answer(path("out")));
     runBatchConversion(window);
-    EXPECT_EQ(bytesOf(path("out/bass.wav")), before);
+    EXPECT_EQ(readFile(path("out/bass.wav")), before);
     EXPECT_EQ(window.entries(WindowList::Audition),
               (QStringList{path("out/drum.wav"), path("out/bass.wav"), path("out/snare.wav")}));
     EXPECT_TRUE(window.log.contains("status2 Conversion of " + sources[1] + " completed"));

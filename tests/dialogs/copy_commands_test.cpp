@@ -23,9 +23,9 @@ namespace {
 
 using named_cases::PrintTo;
 using test::Asked;
-using test::bytesOf;
 using test::FileDialogScript;
 using test::MessageScript;
+using test::readFile;
 using test::WhenShown;
 
 // Types the folder into the copy dialog and confirms it.
@@ -56,7 +56,6 @@ protected:
 
     // A small file whose bytes name it.
     QString file(const QString& name) {
-        QDir().mkpath(QFileInfo(path(name)).absolutePath());
         test::writeFile(path(name), name.toUtf8());
         return path(name);
     }
@@ -122,8 +121,8 @@ TEST_F(CopyCommands, CopiesEveryPassedFileAndClearsTheListOnYes) {
 
     copy.copyPassedFiles();
 
-    EXPECT_EQ(bytesOf(path("out/first.wav")), "in/a/first.wav");
-    EXPECT_EQ(bytesOf(path("out/second.wav")), "in/b/second.wav");
+    EXPECT_EQ(readFile(path("out/first.wav")), "in/a/first.wav");
+    EXPECT_EQ(readFile(path("out/second.wav")), "in/b/second.wav");
     EXPECT_EQ(messages.questions(), std::vector<Asked>{copyCompleteQuestion});
     EXPECT_EQ(window.log, (QStringList{"tool started", "status2 Copying :first.wav --> " + path("out"),
                                        "status2 Copying :second.wav --> " + path("out"), "tool ended",
@@ -239,7 +238,7 @@ TEST_P(CopyOfTwoEntriesOfOneName, AsksBeforeTheSecondOverwritesTheFirst) {
     copy.copyPassedFiles();
     EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{overwriteQuestion(path("out/take.wav")), copyCompleteQuestion}));
-    EXPECT_EQ(bytesOf(path("out/take.wav")), GetParam().kept);
+    EXPECT_EQ(readFile(path("out/take.wav")), GetParam().kept);
     EXPECT_EQ(filesIn("out"), QStringList{"take.wav"});
 }
 
@@ -259,7 +258,7 @@ TEST_F(CopyCommands, EveryTargetThereAndEveryQuestionAnsweredNoAsksNothingMore) 
     copy.copyPassedFiles();
     EXPECT_EQ(messages.questions(), (std::vector<Asked>{overwriteQuestion(path("out/a.wav")),
                                                         overwriteQuestion(path("out/b.wav"))}));
-    EXPECT_EQ(bytesOf(path("out/a.wav")), "old a");
+    EXPECT_EQ(readFile(path("out/a.wav")), "old a");
     EXPECT_EQ(window.entries(WindowList::Passed).size(), 2);
     EXPECT_EQ(window.status[2], "");
     EXPECT_EQ(copy.copyDestDir(), "");
@@ -297,7 +296,7 @@ TEST_F(CopyCommands, AnEntryInTheFolderItselfFailsAndStaysWhole) {
     copy.copyPassedFiles();
     EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{overwriteQuestion(take), plainError("Cannot create file " + take)}));
-    EXPECT_EQ(bytesOf(take), "out/take.wav");
+    EXPECT_EQ(readFile(take), "out/take.wav");
     EXPECT_EQ(filesIn("out"), QStringList{"take.wav"});
 }
 
@@ -334,7 +333,7 @@ TEST_F(CopyCommands, TheWindowHandlesEventsWhileTheBytesMove) {
     MessageScript messages({MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
-    EXPECT_EQ(bytesOf(path("out/live.wav")), "sound");
+    EXPECT_EQ(readFile(path("out/live.wav")), "sound");
 }
 
 TEST_F(CopyCommands, ClearReadOnlyLetsTheOwnerWrite) {
@@ -358,7 +357,7 @@ TEST_F(QuickCopy, CopiesTheEntryToTheChosenNameAndLeavesTheListsAlone) {
     EXPECT_EQ(files.requests[0].mode, WaveFileRequest::Mode::Save);
     EXPECT_EQ(files.requests[0].title, "Save Selected File as ..");
     EXPECT_EQ(files.requests[0].fileName, "take.wav");
-    EXPECT_EQ(bytesOf(path("copy.wav")), "in/take.wav");
+    EXPECT_EQ(readFile(path("copy.wav")), "in/take.wav");
     EXPECT_TRUE(messages.questions().empty());
     EXPECT_EQ(window.entries(WindowList::Audition), QStringList{take});
     EXPECT_EQ(window.log, (QStringList{"tool started", "tool ended"}));
@@ -370,7 +369,7 @@ TEST_F(QuickCopy, ReplacesAFileOfTheChosenNameWithoutAsking) {
     FileDialogScript files({{path("copy.wav")}});
     MessageScript messages;
     EXPECT_TRUE(quickCopy(window, take));
-    EXPECT_EQ(bytesOf(path("copy.wav")), "in/take.wav");
+    EXPECT_EQ(readFile(path("copy.wav")), "in/take.wav");
     EXPECT_TRUE(messages.questions().empty());
 }
 
@@ -403,7 +402,7 @@ TEST_P(QuickCopyOntoItself, FailsWithTheCopysErrorAndKeepsTheFile) {
     MessageScript messages;
     EXPECT_FALSE(quickCopy(window, take));
     EXPECT_EQ(messages.questions(), std::vector<Asked>{plainError("Cannot create file " + target)});
-    EXPECT_EQ(bytesOf(take), "take.wav");
+    EXPECT_EQ(readFile(take), "take.wav");
 }
 
 INSTANTIATE_TEST_SUITE_P(

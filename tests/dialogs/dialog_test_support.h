@@ -8,6 +8,7 @@
 #include "../qstring_printer.h"
 #include "components/message_dialog.h"
 #include "dialogs/wave_file_dialog.h"
+#include "test_files.h"
 #include "window_stand_in.h"
 
 #include <deque>
@@ -193,19 +194,6 @@ inline QRadioButton* buttonCaptioned(const QDialog& dialog, const QString& capti
             return button;
     }
     return nullptr;
-}
-
-// The bytes of a file; none when it cannot be read.
-inline QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A file holding exactly these bytes.
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // A PCM WAVE file of that format and length, its samples a ramp.

@@ -20,11 +20,11 @@ TEST_F(PrefsTest, CommandWhilePlayingWarnsAndOpensNoDialog) {
     });
     showPreferences(window_);
     EXPECT_FALSE(opened);
-    ASSERT_EQ(messages_.size(), 1U);
-    EXPECT_EQ(messages_[0].kind, MessageKind::Warning);
-    EXPECT_EQ(messages_[0].text, "Please Stop Playback First!");
-    EXPECT_EQ(messages_[0].buttons, MessageButtons(MessageButton::OK));
-    EXPECT_EQ(messages_[0].helpContext, 309);
+    ASSERT_EQ(messages_.asked.size(), 1U);
+    EXPECT_EQ(messages_.asked[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages_.asked[0].text, "Please Stop Playback First!");
+    EXPECT_EQ(messages_.asked[0].buttons, MessageButtons(MessageButton::OK));
+    EXPECT_EQ(messages_.asked[0].helpContext, 309);
     EXPECT_TRUE(window_.calls().isEmpty());
 }
 
@@ -157,8 +157,8 @@ TEST_P(PrefsFolders, WarnWhenTheOutputFolderBecomesTheWaveFolder) {
     writeSettings(row.stored);
     openDialog();
     chooseFolder(row.edit, QString::fromLatin1(row.chosen));
-    ASSERT_EQ(static_cast<int>(messages_.size()), row.warnings);
-    for (const MessageRequest& message : messages_) {
+    ASSERT_EQ(static_cast<int>(messages_.asked.size()), row.warnings);
+    for (const MessageRequest& message : messages_.asked) {
         EXPECT_EQ(message.kind, MessageKind::Warning);
         EXPECT_EQ(message.text, "Default Wave and Default Output \nDirectories must be different !");
         EXPECT_EQ(message.buttons, MessageButtons(MessageButton::OK));

@@ -202,10 +202,10 @@ TEST_F(PrefsTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAndTheChoicesSti
     dialog.show();
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("bbOK"));
     QTest::mouseClick(ok, Qt::LeftButton);
-    ASSERT_EQ(messages_.size(), 1U);
-    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
-    EXPECT_TRUE(messages_[0].text.startsWith("Cannot write the settings file"))
-        << messages_[0].text.toStdString();
+    ASSERT_EQ(messages_.asked.size(), 1U);
+    EXPECT_EQ(messages_.asked[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages_.asked[0].text.startsWith("Cannot write the settings file"))
+        << messages_.asked[0].text.toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(window.calls().contains("showButtonHints"));
     EXPECT_TRUE(window.calls().contains("setDelaySecs 0"));

@@ -4,6 +4,7 @@
 // every message with OK, and the moves of a person: showing a page, clicking, choosing a folder
 // and carrying a colour from the grid to a drop target.
 
+#include "../app/answered_messages.h"
 #include "../qstring_printer.h"
 #include "components/message_dialog.h"
 #include "components/settings_file.h"
@@ -132,8 +133,6 @@ public:
 
     // Each call as "name arguments".
     const QStringList& calls() const { return calls_; }
-    // The keys of the settings file when each call was made.
-    const std::vector<QStringList>& keysAtCalls() const { return keysAtCalls_; }
     // Calls made with what the file held then, as "name arguments [key, key]".
     QStringList callsWithKeys() const {
         QStringList shown;
@@ -175,14 +174,8 @@ private:
 // A fresh settings file path, a stand-in window, and every message answered with OK and kept.
 class PrefsTest : public ::testing::Test {
 protected:
-    PrefsTest() : window_(settingsPath()) {
-        previousHook_ = setMessageHook([this](const MessageRequest& request) {
-            messages_.push_back(request);
-            return MessageButton::OK;
-        });
-    }
+    PrefsTest() : window_(settingsPath()) {}
     ~PrefsTest() override {
-        setMessageHook(std::move(previousHook_));
         FolderEdit::setChooser({});
         Prefs::setFontChooser({});
         Prefs::setProgramChooser({});
@@ -314,8 +307,8 @@ protected:
     QTemporaryDir dir_;
     StandInWindow window_;
     std::unique_ptr<Prefs> dialog_;
-    std::vector<MessageRequest> messages_;
-    MessageHook previousHook_;
+    // Answers every message with OK (and keeps it); its hook goes before the dialog does.
+    AnsweredMessages messages_;
 };
 
 } // namespace cantrevo::test

@@ -157,7 +157,7 @@ TEST_F(PrefsTest, WithoutASettingsFileShowsTheDefaults) {
     EXPECT_TRUE(child<QCheckBox>("cbShowHints").isChecked());
     EXPECT_FALSE(child<QCheckBox>("cbStopInvalid").isChecked());
     EXPECT_EQ(child<QLabel>("lMixApp").text(), "/USR/BIN/PAVUCONTROL");
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.asked.empty());
     EXPECT_EQ(settingsText(), "<no file>");
 }
 
@@ -265,7 +265,7 @@ TEST_F(PrefsTest, FillingWithEqualStoredFoldersGivesNoWarning) {
     openDialog();
     EXPECT_EQ(child<FolderEdit>("deDefWave").text(), "/same");
     EXPECT_EQ(child<FolderEdit>("deDefOP").text(), "/same");
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.asked.empty());
 }
 
 TEST_F(PrefsTest, OpeningWritesNothing) {

@@ -17,8 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,11 +38,8 @@ using namespace std::chrono_literals;
 
 // Writes empty files at the relative paths below base, with their folders.
 void writeFiles(const QString& base, const QStringList& relativePaths) {
-    for (const QString& relative : relativePaths) {
-        const QString path = base + u'/' + relative;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
-        ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << path.toStdString();
-    }
+    for (const QString& relative : relativePaths)
+        test::writeFile(base + u'/' + relative);
 }
 
 // count files named take<n>.wav spread over folders f<k> below base.

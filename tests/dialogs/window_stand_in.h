@@ -68,10 +68,7 @@ public:
         if (onStatus)
             onStatus(panel, text);
     }
-    void startStatusClearTimer() override {
-        ++statusClearTimerStarts;
-        log.append(QStringLiteral("clearTimer"));
-    }
+    void startStatusClearTimer() override { log.append(QStringLiteral("clearTimer")); }
 
     void setToolRunning(bool running) override {
         toolRunning = running;
@@ -103,7 +100,6 @@ public:
 
     bool isPlaying = false;
     int checkButtonsCalls = 0;
-    int statusClearTimerStarts = 0;
     std::array<QString, 3> status;
     std::vector<std::pair<int, QString>> statusHistory;
     bool toolRunning = false;

@@ -1,5 +1,6 @@
 // Decoding each compressed format through the codec manager: against the signal that was encoded,
 // against libavcodec called directly, against samples known exactly, and fed in odd chunks.
+#include "../named_cases.h"
 #include "codec_fixture.h"
 #include "platform/codec/codec_manager.h"
 
@@ -14,6 +15,7 @@
 namespace cantrevo {
 namespace {
 
+using named_cases::PrintTo;
 using testing::EncodedAudio;
 using testing::EncoderSetup;
 using testing::extensibleExtra;
@@ -26,10 +28,6 @@ struct EncodedCase {
     double minCorrelation;   // with the encoded signal, at the best lag
     int maxLagFrames;        // codec delay allowed for
 };
-
-void PrintTo(const EncodedCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 const EncodedCase kEncodedCases[] = {
     {"MuLawMono8000", {"pcm_mulaw", WAVE_FORMAT_MULAW, 1, 8000, 0, 64000}, 1, 0.9999, 0},
@@ -186,8 +184,7 @@ TEST_P(EncodedFormat, AfterAResetAStreamDecodesAsAFreshOneDoes) {
     EXPECT_EQ(again.samples, expected.samples);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, EncodedFormat, ::testing::ValuesIn(kEncodedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, EncodedFormat, ::testing::ValuesIn(kEncodedCases), named_cases::CaseName());
 
 // --- The end of the data ---------------------------------------------------------------------------
 
@@ -195,10 +192,6 @@ struct CutMp3Case {
     const char* name;
     std::size_t cutBytes; // taken off the end of the data, inside its last frame of 418 bytes
 };
-
-void PrintTo(const CutMp3Case& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class CutMp3 : public ::testing::TestWithParam<CutMp3Case> {};
 
@@ -228,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutMp3,
                          ::testing::Values(CutMp3Case{"OneByte", 1}, CutMp3Case{"AHundredBytes", 100},
                                            CutMp3Case{"AllButTheHeaderAndSideInfo", 380},
                                            CutMp3Case{"AllButEightBytes", 410}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 // A block cut short holds no whole sample: the end of the data uses it up and gives nothing of it.
 TEST(DataEnd, ABlockCutShortIsDroppedAtTheEndOfTheData) {
@@ -361,10 +354,6 @@ struct ExtensiblePcmCase {
     uint16_t validBits;
 };
 
-void PrintTo(const ExtensiblePcmCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class ExtensiblePcm : public ::testing::TestWithParam<ExtensiblePcmCase> {};
 
 // Integer samples keep their 16 most significant bits (8-bit samples are unsigned around 128).
@@ -397,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, ExtensiblePcm,
                                            ExtensiblePcmCase{"S20In24", 24, 20},
                                            ExtensiblePcmCase{"S32", 32, 32},
                                            ExtensiblePcmCase{"ValidBits0", 16, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 // --- Hand-made blocks ------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // starts for itself with a null sink, whose monitor is recorded: the end of the data, the samples
 // the server played, pause, restart and stop, one server stream per playback, and a server that
 // is missing, killed or stopped for a while.
+#include "../named_cases.h"
 #include "platform/sound/sound_device_p.h"
 #include "pulse_server.h"
 #include "sound_test_support.h"
@@ -20,6 +21,8 @@
 
 namespace cantrevo::test {
 namespace {
+
+using named_cases::PrintTo;
 
 const WaveFormatEx format = pcmFormat(PulseServer::sinkRate, PulseServer::sinkChannels, 16);
 constexpr uint32_t bytesPerFrame = PulseServer::sinkChannels * 2;
@@ -228,11 +231,9 @@ protected:
         return position.bytes;
     }
 
-    static bool waitFor(const std::function<bool()>& done, int limitMs) { return waitUntil(done, limitMs); }
-
     // The server's streams are all closed again; how many were opened.
     int streamsOpened() {
-        waitFor(
+        waitUntil(
             [&] {
                 streams.update();
                 return streams.opened() > 0 && streams.closed() == streams.opened();
@@ -259,7 +260,7 @@ TEST_F(PulseDeviceTest, PlaysToTheEndOnTimeAndTheServerPlaysEverySampleAsWritten
     const ThreadUse before = deviceThreadUse();
     ASSERT_EQ(before.threads, 1);
     feeder->start(handle);
-    ASSERT_TRUE(waitFor([&] { return feeder->allHeard(); }, lengthMs + 5000))
+    ASSERT_TRUE(waitUntil([&] { return feeder->allHeard(); }, lengthMs + 5000))
         << "position " << positionBytes() << " of " << feeder->sourceBytes();
     const ThreadUse after = deviceThreadUse();
     EXPECT_NEAR(msBetween(feeder->started(), feeder->lastDone()), lengthMs, 50);
@@ -279,18 +280,18 @@ TEST_F(PulseDeviceTest, PauseRestartAndStopMidFileKeepOneServerStream) {
     const auto source = tone(4000);
     open(source);
     feeder->start(handle);
-    ASSERT_TRUE(waitFor([&] { return positionBytes() >= bytesOfMs(1000); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(1000); }, 4000));
 
     // The server holds still within a few milliseconds of the pause; from then on the position
     // stands.
     ASSERT_EQ(soundOutPause(handle), SoundResult::Ok);
-    waitFor([] { return false; }, 100);
+    waitUntil([] { return false; }, 100);
     const uint64_t pausedAt = positionBytes();
-    waitFor([] { return false; }, 400);
+    waitUntil([] { return false; }, 400);
     EXPECT_EQ(positionBytes(), pausedAt) << "nothing is heard while paused";
 
     ASSERT_EQ(soundOutRestart(handle), SoundResult::Ok);
-    ASSERT_TRUE(waitFor([&] { return positionBytes() >= pausedAt + bytesOfMs(500); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return positionBytes() >= pausedAt + bytesOfMs(500); }, 3000));
     EXPECT_EQ(feeder->lastWrite(), SoundResult::Ok);
 
     ASSERT_EQ(soundOutReset(handle), SoundResult::Ok);
@@ -311,11 +312,11 @@ TEST_F(PulseDeviceTest, PauseRestartAndStopMidFileKeepOneServerStream) {
 TEST_F(PulseDeviceTest, ServerKilledWhilePlayingIsReportedWithinASecond) {
     open(tone(4000));
     feeder->start(handle);
-    ASSERT_TRUE(waitFor([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
 
     server.kill();
     const auto killed = Clock::now();
-    ASSERT_TRUE(waitFor([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
     EXPECT_LT(msBetween(killed, Clock::now()), 1000);
     EXPECT_EQ(feeder->lastWrite(), SoundResult::DeviceFailed);
     EXPECT_EQ(soundOutPause(handle), SoundResult::DeviceFailed);
@@ -332,13 +333,13 @@ TEST_F(PulseDeviceTest, ServerStoppedForHalfASecondPlaysOnToTheEnd) {
     constexpr long lengthMs = 3000;
     open(tone(lengthMs));
     feeder->start(handle);
-    ASSERT_TRUE(waitFor([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
 
     server.suspend();
-    waitFor([] { return false; }, 500);
+    waitUntil([] { return false; }, 500);
     server.resume();
-    ASSERT_TRUE(waitFor([&] { return feeder->allHeard() || feeder->lastWrite() != SoundResult::Ok; },
-                        lengthMs + 5000));
+    ASSERT_TRUE(waitUntil([&] { return feeder->allHeard() || feeder->lastWrite() != SoundResult::Ok; },
+                          lengthMs + 5000));
     EXPECT_EQ(feeder->lastWrite(), SoundResult::Ok);
     EXPECT_TRUE(feeder->allHeard());
     EXPECT_EQ(positionBytes(), feeder->sourceBytes());
@@ -350,13 +351,13 @@ TEST_F(PulseDeviceTest, ServerStoppedForHalfASecondPlaysOnToTheEnd) {
 TEST_F(PulseDeviceTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
     open(tone(5000));
     feeder->start(handle);
-    ASSERT_TRUE(waitFor([&] { return positionBytes() >= bytesOfMs(300); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(300); }, 4000));
 
     server.suspend();
     const auto stopped = Clock::now();
     const ThreadUse before = deviceThreadUse();
     ASSERT_EQ(before.threads, 1);
-    ASSERT_TRUE(waitFor([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
     const ThreadUse after = deviceThreadUse();
     const long reportedMs = msBetween(stopped, Clock::now());
     // The ring and the server's buffer play out first, up to about 400 ms.
@@ -375,10 +376,6 @@ struct MissingServerCase {
     const char* name;
     bool startedOnce;
 };
-
-void PrintTo(const MissingServerCase& row, std::ostream* out) {
-    *out << row.name;
-}
 
 class PulseServerMissing : public ::testing::TestWithParam<MissingServerCase> {};
 
@@ -410,7 +407,7 @@ TEST_P(PulseServerMissing, MeansThereIsNoDevice) {
 INSTANTIATE_TEST_SUITE_P(Servers, PulseServerMissing,
                          ::testing::Values(MissingServerCase{"NeverStarted", false},
                                            MissingServerCase{"Killed", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo::test

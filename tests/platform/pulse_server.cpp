@@ -1,6 +1,6 @@
 #include "pulse_server.h"
 
-#include "platform/events/message_loop.h"
+#include "wait_until.h"
 
 #include <alsa/asoundlib.h>
 #include <chrono>
@@ -23,29 +23,15 @@ namespace cantrevo::test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Limits that hold on a busy machine: a server starts in well under a second when idle.
-constexpr auto startLimit = std::chrono::seconds(15);
+constexpr int startLimitMs = 15000;
 constexpr int exitLimitMs = 5000;
-constexpr auto recordingLimit = std::chrono::seconds(5);
+constexpr int recordingLimitMs = 5000;
 // The monitor is read in 10 ms pieces, so that the recording follows the sound closely.
 constexpr int recordLatencyMs = 10;
 // What the recording must have grown by before it ends, so that everything played is in it.
 constexpr int recordTailMs = 200;
 constexpr int bytesPerFrame = PulseServer::sinkChannels * 2;
-
-// Waits, handling events, until done() holds or the limit has passed; true when done() holds.
-template <class Done>
-bool waitUntil(Done&& done, Clock::duration limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= until)
-            return false;
-        waitProcessingEvents(5);
-    }
-    return true;
-}
 
 // A child that dies with the test process, however that ends, so that no server outlives it.
 void dieWithParent(QProcess& process) {
@@ -168,7 +154,7 @@ bool PulseServer::start(std::string& whyNot) {
     }
     const std::string socket = dir_.filePath("native").toStdString();
     if (!waitUntil([&] { return socketTakesClients(socket) || process_.state() == QProcess::NotRunning; },
-                   startLimit) ||
+                   startLimitMs) ||
         process_.state() == QProcess::NotRunning) {
         whyNot = "pulseaudio took no clients:\n" + log();
         return false;
@@ -216,7 +202,7 @@ bool MonitorRecorder::start(std::string& whyNot) {
         return false;
     }
     if (!waitUntil([&] { return QFileInfo(path_).size() > 0 || process_.state() == QProcess::NotRunning; },
-                   recordingLimit) ||
+                   recordingLimitMs) ||
         process_.state() == QProcess::NotRunning) {
         whyNot = "the monitor gave no data";
         return false;
@@ -229,7 +215,7 @@ std::vector<int16_t> MonitorRecorder::stop() {
     const qint64 tail =
         QFileInfo(path_).size() + qint64{recordTailMs} * PulseServer::sinkRate / 1000 * bytesPerFrame;
     waitUntil([&] { return QFileInfo(path_).size() >= tail || process_.state() == QProcess::NotRunning; },
-              recordingLimit);
+              recordingLimitMs);
     process_.terminate();
     if (!process_.waitForFinished(exitLimitMs))
         endProcess(process_);
@@ -260,7 +246,7 @@ bool StreamCounter::start(std::string& whyNot) {
     }
     // Another client's arrival shows that the subscription is in place.
     bool reported = false;
-    const auto until = Clock::now() + startLimit;
+    const auto until = Clock::now() + std::chrono::milliseconds(startLimitMs);
     while (!reported && Clock::now() < until && process_.state() != QProcess::NotRunning) {
         QProcess info;
         info.setProcessEnvironment(server_.environment());

@@ -5,6 +5,7 @@
 #include "platform/events/message_loop.h"
 #include "platform/sound/sound_device.h"
 #include "scoped_environment.h"
+#include "wait_until.h"
 
 #include <chrono>
 #include <fstream>
@@ -34,8 +35,6 @@ inline void PrintTo(SoundResult result, std::ostream* out) {
 
 namespace cantrevo::test {
 
-using Clock = std::chrono::steady_clock;
-
 inline WaveFormatEx pcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
     WaveFormatEx format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -58,17 +57,6 @@ struct Buffer {
     std::vector<uint8_t> data;
     WaveHdr header;
 };
-
-// Handles events until done() holds or limitMs have passed; true when done() holds.
-inline bool waitUntil(const std::function<bool()>& done, int limitMs) {
-    const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (Clock::now() >= limit)
-            return false;
-        waitProcessingEvents(2);
-    }
-    return true;
-}
 
 // With no ALSA device to be had, the automatic choice says why and plays to the null device.
 inline void expectAutomaticChoiceFallsBackToTheNullDevice() {

@@ -1,6 +1,7 @@
 // MPEG Layer 3 files as their writers store them, played by the player through the wave output and
 // the mapper's converter to the file device in real time: what is heard against libavcodec's own
 // decoding of the whole file.
+#include "../named_cases.h"
 #include "../platform/codec_fixture.h"
 #include "platform/codec/codec_manager.h"
 #include "platform/codec/codec_sound_converter.h"
@@ -22,6 +23,8 @@
 namespace cantrevo::test {
 namespace {
 
+using named_cases::PrintTo;
+
 struct Mp3Case {
     const char* name;
     testing::EncoderSetup setup;
@@ -32,10 +35,6 @@ struct Mp3Case {
     // Bytes taken off the end of the data, so that it ends inside its last frame.
     std::size_t cutBytes;
 };
-
-void PrintTo(const Mp3Case& c, std::ostream* out) {
-    *out << c.name;
-}
 
 const Mp3Case kMp3Cases[] = {
     {"StereoWithBlockAlign1152AndFact",
@@ -103,10 +102,7 @@ TEST_P(Mp3Playback, PlaysEverySampleOfTheFileToItsEnd) {
     EXPECT_EQ(samplesOf(data.data(), data.size()), fullDecode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Mp3Playback, ::testing::ValuesIn(kMp3Cases),
-                         [](const ::testing::TestParamInfo<Mp3Case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, Mp3Playback, ::testing::ValuesIn(kMp3Cases), named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo::test

@@ -42,13 +42,7 @@ inline std::vector<uint8_t> patternBytes(std::size_t count, uint8_t seed = 1) {
 
 // Runs the event loop until done() holds or limitMs have passed; true when done() holds.
 inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
-    const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (Clock::now() >= limit)
-            return false;
-        waitProcessingEvents(2);
-    }
-    return true;
+    return waitUntil(done, limitMs);
 }
 
 inline void pumpFor(int ms) {
