@@ -167,7 +167,7 @@ int32_t MMWave::Length() const {
     return SamplesToTimeFormat(SampleLength());
 }
 
-// Through the loaded file's own conversions: a compressed file's length may come from its 'fact'.
+// Through the loaded file's own conversions: a compressed file's length may be a count of samples.
 int32_t MMWave::SamplesToBytes(int32_t samples) const {
     return ioBlock_ ? wioBlockSamplesToBytes(*ioBlock_, samples) : 0;
 }

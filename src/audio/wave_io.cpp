@@ -105,6 +105,7 @@ struct WalkResult {
     bool dataNonEmpty = false;
     uint64_t dataOffset = 0;
     uint64_t dataEnd = 0;
+    uint32_t dataSizeField = 0; // the size field of the 'data' chunk whose samples are taken
     std::optional<uint32_t> factSamples;
 };
 
@@ -132,6 +133,10 @@ int walkChunks(MmioFile& file, const ChunkInfo& riffChunk, uint64_t fileSize, Wa
         }
         if (dataEndPending) {
             found.dataEnd = chunk.dataOffset - 8;
+            // An odd 'data' chunk whose pad byte is followed at once by the next chunk header was
+            // written by the rules: that byte is padding, not a sample.
+            if (found.dataSizeField % 2 != 0 && found.dataEnd == found.dataOffset + found.dataSizeField + 1)
+                found.dataEnd -= 1;
             dataEndPending = false;
         }
         if (chunk.id == fourccLIST && chunk.formType == fourccINFO) {
@@ -162,6 +167,7 @@ int walkChunks(MmioFile& file, const ChunkInfo& riffChunk, uint64_t fileSize, Wa
                 return 0;
             found.dataOffset = chunk.dataOffset;
             found.dataEnd = fileSize;
+            found.dataSizeField = chunk.size;
             found.dataSeen = true;
             found.dataNonEmpty = chunk.size != 0;
             dataEndPending = true;
@@ -179,16 +185,38 @@ int walkChunks(MmioFile& file, const ChunkInfo& riffChunk, uint64_t fileSize, Wa
     }
 }
 
-// Whether a 'fact' count can be the length of a compressed file's data: a count the data can hold
-// (each sample of each channel takes wBitsPerSample bits, at least one where the format does not
-// say), and one whose lengths in samples and milliseconds fit their 32 bits.
+// The samples of one block of a block codec, as its record declares them (the word behind the 18
+// bytes); 0 for every other format and for a record that declares none.
+uint32_t samplesPerCodecBlock(const WaveFormatEx& format) {
+    const uint16_t tag = format.wFormatTag;
+    if (tag != WAVE_FORMAT_ADPCM && tag != WAVE_FORMAT_IMA_ADPCM && tag != WAVE_FORMAT_GSM610)
+        return 0;
+    if (format.cbSize < 2)
+        return 0;
+    const auto* extra = reinterpret_cast<const uint8_t*>(&format) + sizeof(WaveFormatEx);
+    return uint32_t{extra[0]} | uint32_t{extra[1]} << 8;
+}
+
+// Whether a sample count fits the 32-bit lengths in samples and milliseconds.
+bool sampleCountInRange(const WaveFormatEx& format, uint64_t samples) {
+    const uint64_t samplesInRange = (int32Max - 2) * uint64_t{format.nSamplesPerSec} / 1000;
+    return samples <= int32Max - 2 && samples <= samplesInRange;
+}
+
+// Whether a 'fact' count can be the length of a compressed file's data. For a block codec the count
+// must end in the last block: writers that count something else (a channel's samples, say) would
+// otherwise cut the length. For other formats it must be a count the data can hold (each sample of
+// each channel takes wBitsPerSample bits, at least one where the format does not say).
 bool factCountFits(const WaveFormatEx& format, int32_t dataBytes, uint32_t samples) {
-    if (samples == 0 || dataBytes <= 0)
+    if (samples == 0 || dataBytes <= 0 || !sampleCountInRange(format, samples))
         return false;
+    if (const uint64_t perBlock = samplesPerCodecBlock(format); perBlock != 0) {
+        const uint64_t blocks = static_cast<uint32_t>(dataBytes) / format.nBlockAlign;
+        return (blocks - 1) * perBlock < samples && samples <= blocks * perBlock;
+    }
     const uint64_t bitsPerFrame = uint64_t{std::max<uint16_t>(format.wBitsPerSample, 1)} * format.nChannels;
     const uint64_t samplesHeld = uint64_t{static_cast<uint32_t>(dataBytes)} * 8 / bitsPerFrame;
-    const uint64_t samplesInRange = (int32Max - 2) * uint64_t{format.nSamplesPerSec} / 1000;
-    return samples <= samplesHeld && samples <= int32Max - 2 && samples <= samplesInRange;
+    return samples <= samplesHeld;
 }
 
 // Turns what the walk found into the block's lengths and the format's derived fields. 0 or 101.
@@ -220,11 +248,21 @@ int settleFormatAndLength(WaveIOBlock& block, const WalkResult& found) {
     block.dataLength = static_cast<int32_t>(dataBytes / fileBlockAlign * fileBlockAlign);
     block.dataOffset = static_cast<int64_t>(found.dataOffset);
     // The byte rate of a compressed format is an average that writers often get far wrong; the
-    // 'fact' count, where it fits the data, is the true length.
-    block.lengthFromFact = format.wFormatTag != WAVE_FORMAT_PCM && found.factSamples &&
-                           factCountFits(format, block.dataLength, *found.factSamples);
-    block.totalSamples = block.lengthFromFact ? static_cast<int32_t>(*found.factSamples)
-                                              : wioBytesToSamples(format, block.dataLength);
+    // 'fact' count, where it fits the data, is the true length. Without one, a block codec's data
+    // holds its blocks' samples.
+    const bool factFits = format.wFormatTag != WAVE_FORMAT_PCM && found.factSamples &&
+                          factCountFits(format, block.dataLength, *found.factSamples);
+    const uint64_t blockSamples =
+        uint64_t{samplesPerCodecBlock(format)} * static_cast<uint32_t>(block.dataLength) / fileBlockAlign;
+    if (factFits) {
+        block.lengthFromCount = true;
+        block.totalSamples = static_cast<int32_t>(*found.factSamples);
+    } else if (blockSamples != 0 && sampleCountInRange(format, blockSamples)) {
+        block.lengthFromCount = true;
+        block.totalSamples = static_cast<int32_t>(blockSamples);
+    } else {
+        block.totalSamples = wioBytesToSamples(format, block.dataLength);
+    }
     return 0;
 }
 
@@ -510,13 +548,13 @@ int32_t wioSamplesToBytes(const WaveFormatEx& format, int32_t samples) {
 }
 
 int32_t wioBlockBytesToSamples(const WaveIOBlock& block, int32_t bytes) {
-    if (!block.lengthFromFact)
+    if (!block.lengthFromCount)
         return wioBytesToSamples(*block.format.get(), bytes);
     return MulDivRound(bytes, block.totalSamples, block.dataLength);
 }
 
 int32_t wioBlockSamplesToBytes(const WaveIOBlock& block, int32_t samples) {
-    if (!block.lengthFromFact)
+    if (!block.lengthFromCount)
         return wioSamplesToBytes(*block.format.get(), samples);
     return wholeBlocks(*block.format.get(), MulDivRound(samples, block.dataLength, block.totalSamples));
 }

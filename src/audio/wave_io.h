@@ -34,9 +34,9 @@ struct WaveIOBlock {
     int32_t dataLength = 0; // bytes of sample data (written so far, for a file being written)
     int64_t dataOffset = 0; // file offset of the first sample byte
     int32_t totalSamples = 0;
-    // The length came from the 'fact' count of a compressed file: bytes and samples then scale by
-    // dataLength to totalSamples, not by the format's average byte rate.
-    bool lengthFromFact = false;
+    // The length of a compressed file is a count (its 'fact' count, or its blocks' samples): bytes
+    // and samples then scale by dataLength to totalSamples, not by the format's average byte rate.
+    bool lengthFromCount = false;
     int32_t rangeStart = 0; // first readable sample; always 0
     int32_t rangeEnd = 0;   // end of the readable range (exclusive); equals totalSamples
     int32_t bytesLeft = 0;  // readable from the position to the range end
@@ -77,7 +77,7 @@ int32_t wioSamplesToBytes(const WaveFormatEx& format, int32_t samples);
 int32_t wioBytesToMs(const WaveFormatEx& format, int32_t bytes);
 int32_t wioSamplesToMs(const WaveFormatEx& format, int32_t samples);
 int32_t wioMsToSamples(const WaveFormatEx& format, int32_t ms);
-// The same for the data of one parsed file: the format's, unless its length came from its 'fact'.
+// The same for the data of one parsed file: the format's, unless its length is a count.
 int32_t wioBlockBytesToSamples(const WaveIOBlock& block, int32_t bytes);
 int32_t wioBlockSamplesToBytes(const WaveIOBlock& block, int32_t samples);
 

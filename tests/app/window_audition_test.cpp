@@ -1,3 +1,5 @@
+#include "../audio/wave_fixtures.h"
+#include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "components/shell_tree.h"
 #include "widgets/info_panel.h"
@@ -13,6 +15,8 @@
 
 namespace cantrevo {
 namespace {
+
+using named_cases::PrintTo;
 
 const QColor green(0, 128, 0);
 
@@ -127,6 +131,46 @@ TEST_F(WindowAudition, ChoosingAnEntryShowsItsDetails) {
     EXPECT_EQ(panel("mmpLenTime"), QStringLiteral("0.5 Seconds"));
     EXPECT_FALSE(window.playing());
 }
+
+struct LengthCase {
+    const char* name;
+    fixtures::Bytes file;
+    const char* samples;
+    const char* time;
+};
+
+// Files whose length a writer's field would mislead.
+std::vector<LengthCase> lengthCases() {
+    using namespace fixtures;
+    // Eleven blocks of 2041 stereo frames behind a 'fact' that counts one channel's samples.
+    const Bytes imaStereo = cat({format16(0x11, 2, 44'100, 44'251, 2048, 4), le16(2), le16(2041)});
+    return {
+        {"AnOddEightBitDataChunkWithoutItsPadByte", oddSecondBeforeAList(), "11025 Samples", "1 Seconds"},
+        {"AStereoImaAdpcmFileWithAFactOfHalfItsFrames",
+         riff(cat({chunk("fmt ", imaStereo), chunk("fact", le32(11'225)), chunk("data", ramp(11 * 2048))})),
+         "22451 Samples", "0.509 Seconds"},
+    };
+}
+
+class WindowLengths : public WindowAudition, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(WindowLengths, ChoosingTheEntryShowsTheFramesItsDataHolds) {
+    const LengthCase& row = GetParam();
+    MainWindow& window = showWindow();
+    const QString file = homePath() + QStringLiteral("/take.wav");
+    fixtures::writeFile(file.toStdString(), row.file);
+    QListWidget& list = window.passedList();
+    list.addItem(file);
+    focus(&list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(0)).isValid(); }, 2000));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    EXPECT_EQ(panel("mmpFilename"), QStringLiteral("take.wav"));
+    EXPECT_EQ(panel("mmpLenSamples"), QString::fromLatin1(row.samples));
+    EXPECT_EQ(panel("mmpLenTime"), QString::fromLatin1(row.time));
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WindowLengths, ::testing::ValuesIn(lengthCases()), named_cases::CaseName());
 
 TEST_F(WindowAudition, TheLoopButtonSetsTheLoopModeForTheNextFile) {
     MainWindow& window = showWindow();

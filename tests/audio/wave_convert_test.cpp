@@ -184,6 +184,28 @@ TEST_F(Converting, InfoTextsAndDisplayChunksAreCarriedOver) {
     EXPECT_EQ(Bytes(picture.data() + 40, picture.data() + 56), ramp(16));
 }
 
+// The pad byte behind an odd 8-bit data chunk is 0, which 16 bits would turn into a full-scale click.
+TEST_F(Converting, AnOddDataChunksPadByteIsNoSampleOfTheConvertedFile) {
+    const WaveFormatEx source = pcm(1, 11'025, 8);
+    const Bytes samples = loadSource(source, 11'025, infoList());
+    ASSERT_EQ(wave.SampleLength(), 11'025);
+    const WaveFormatEx target = pcm(1, 11'025, 16);
+    ConvertWaveFile(wave, path("out.wav"), &target);
+
+    std::unique_ptr<WaveIOBlock> block;
+    ASSERT_EQ(wioReadWaveHeader(block, path("out.wav")), 0);
+    EXPECT_EQ(block->totalSamples, 11'025);
+    const Bytes expected = convertedBySeconds(source, target, samples);
+    const Bytes file = readFile(path("out.wav"));
+    EXPECT_EQ(readLE32At(file, 42), expected.size());
+    ASSERT_GE(file.size(), 46 + expected.size());
+    EXPECT_EQ(Bytes(file.begin() + 46, file.begin() + 46 + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+    const auto last =
+        static_cast<int16_t>(file[46 + expected.size() - 2] | file[46 + expected.size() - 1] << 8);
+    EXPECT_EQ(last, (samples.back() - 128) * 256) << "the last sample is the source's last";
+}
+
 TEST_F(Converting, ProgressComesAfterEverySecondAndTheEventLoopRuns) {
     const WaveFormatEx format = pcm(2, 22'050, 16);
     loadSource(format, 22'050 * 3 + 100);

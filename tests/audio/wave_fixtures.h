@@ -76,6 +76,17 @@ inline Bytes ramp(std::size_t count) {
     return bytes;
 }
 
+// A LIST INFO chunk holding one title.
+inline Bytes titleList(std::string_view title = "abc") {
+    return chunk("LIST", cat({text("INFO"), chunk("INAM", cat({text(title), Bytes{0}}))}));
+}
+
+// One second of 8-bit mono at 11 025 Hz whose odd 'data' chunk is followed, behind its pad byte,
+// by a LIST INFO chunk.
+inline Bytes oddSecondBeforeAList() {
+    return riff(cat({chunk("fmt ", pcmFormat16(1, 11'025, 8)), chunk("data", ramp(11'025)), titleList()}));
+}
+
 inline void writeFile(const std::string& name, const Bytes& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

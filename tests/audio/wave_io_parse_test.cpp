@@ -38,14 +38,29 @@ Bytes imaFormat() {
     return format16(0x11, 1, 22'050, 16'000, 256, 4);
 }
 
+// Stereo IMA ADPCM at 44 100 Hz that declares its samples per block: 2041 in blocks of 2048 bytes.
+Bytes imaStereoFormat(uint32_t avgBytes = 44'251) {
+    return cat({format16(0x11, 2, 44'100, avgBytes, 2048, 4), le16(2), le16(2041)});
+}
+
+// Eleven blocks of that format, 22 451 frames, behind a 'fact' of the given count.
+Bytes imaStereoFile(uint32_t factCount) {
+    return riff(cat(
+        {chunk("fmt ", imaStereoFormat()), chunk("fact", le32(factCount)), chunk("data", ramp(11 * 2048))}));
+}
+
 std::vector<ParseCase> parseCases() {
     const Bytes mono8 = chunk("fmt ", mono8Format());
     const Bytes stereo16 = chunk("fmt ", stereo16Format());
-    const Bytes info = chunk("LIST", cat({text("INFO"), chunk("INAM", cat({text("abc"), Bytes{0}}))}));
+    const Bytes info = titleList();
     return {
         {"CommonHead", pcmWave(2, 44'100, 16, ramp(400)), 0, 400, 44, 100},
         {"DataSizeZeroRunsToTheEnd", riff(cat({stereo16, chunk("data", {}), ramp(10)})), 0, 8, 44, 2},
-        {"OddDataChunkCountsItsPadByte", riff(cat({mono8, chunk("data", ramp(5)), info})), 0, 6, 44, 6},
+        {"OddDataChunkFollowedByAChunkLeavesItsPadByteOut", riff(cat({mono8, chunk("data", ramp(5)), info})),
+         0, 5, 44, 5},
+        {"OddLastDataChunkCountsItsPadByte", riff(cat({mono8, chunk("data", ramp(5))})), 0, 6, 44, 6},
+        {"OddDataChunkBeforeAChunkCutShortCountsItsPadByte",
+         riff(cat({mono8, chunk("data", ramp(5)), text("LIST"), le32(500), text("IN")})), 0, 16, 44, 16},
         {"RiffSizeLargerThanTheFile", riff(cat({mono8, chunk("data", ramp(100))}), 5000), 0, 100, 44, 100},
         // A chunk that runs past the end does not end the data: its bytes count as samples.
         {"LastChunkCutShortAfterData",
@@ -81,6 +96,16 @@ std::vector<ParseCase> parseCases() {
          riff(cat({chunk("fmt ", imaFormat()), chunk("data", ramp(512)), chunk("fact", le32(1010)),
                    chunk("fact", le32(2)), ramp(4)})),
          0, 512, 44, 1010},
+        // A writer that counts one channel's samples gives half the frames of a stereo file.
+        {"BlockCodecFactOfHalfItsFramesIsIgnored", imaStereoFile(11'225), 0, 11 * 2048, 60, 22'451},
+        {"BlockCodecFactInItsLastBlockIsTheLength", imaStereoFile(20'411), 0, 11 * 2048, 60, 20'411},
+        {"BlockCodecFactOfAllItsBlocksIsTheLength", imaStereoFile(22'451), 0, 11 * 2048, 60, 22'451},
+        {"BlockCodecFactEndingBeforeItsLastBlockIsIgnored", imaStereoFile(20'410), 0, 11 * 2048, 60, 22'451},
+        {"BlockCodecFactBeyondItsBlocksIsIgnored", imaStereoFile(22'452), 0, 11 * 2048, 60, 22'451},
+        // 22 528 bytes at 16 000 bytes a second would be 62 093 frames.
+        {"BlockCodecWithoutFactHoldsItsBlocksFramesWhateverItsByteRate",
+         riff(cat({chunk("fmt ", imaStereoFormat(16'000)), chunk("data", ramp(11 * 2048))})), 0, 11 * 2048,
+         48, 22'451},
         // GSM 6.10 tells no bits a sample: one bit each is the most the data can hold, 5200 here; its
         // byte rate would give 4000.
         {"FactOfAFormatWithoutBitsASample",

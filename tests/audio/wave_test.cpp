@@ -180,14 +180,20 @@ TEST_P(FactCount, IsTheLengthAndTheWholeDataIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(Encoders, FactCount, ::testing::ValuesIn(kFactCases), named_cases::CaseName());
 
-TEST_F(WaveFiles, AFactCountTheDataCannotHoldLeavesTheLengthToTheByteRate) {
+TEST_F(WaveFiles, AFactCountBeyondItsBlocksLeavesTheLengthToTheBlocks) {
     const Bytes format =
         cat({format16(WAVE_FORMAT_IMA_ADPCM, 1, 22'050, 11'000, 256, 4), le16(2), le16(505)});
-    // 2560 bytes of 4-bit samples hold at most 5120.
+    // Ten blocks of 505 frames hold 5050; the byte rate would give 5132.
     write("a.wav", riff(cat({chunk("fmt ", format), chunk("fact", le32(5121)), chunk("data", ramp(2560))})));
     wave.setFileName(path("a.wav"));
-    EXPECT_EQ(wave.SampleLength(), 5132) << "2560 bytes at 11 000 bytes a second";
+    EXPECT_EQ(wave.SampleLength(), 5050);
     EXPECT_EQ(wave.ByteLength(), 2560);
+    wave.setTimeFormat(tfMillisecond);
+    EXPECT_EQ(wave.Length(), 229);
+    wave.setTimeFormat(tfSample);
+    wave.OpenFile();
+    EXPECT_EQ(readAll(wave, 4096), ramp(2560)) << "every block is read";
+    EXPECT_EQ(wave.Position(), 5050);
 }
 
 TEST_F(WaveFiles, APcmFileKeepsTheLengthOfItsDataWhateverItsFactSays) {

@@ -165,6 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
         BpmCase{"AFileWithoutFramesShowsNothing", 1, 44100, 0, 4, QLocale::English, "", ""}),
     named_cases::CaseName());
 
+// An odd 8-bit data chunk with a chunk behind it: its pad byte would make the second longer.
+TEST_F(BpmCalculator, AOneSecondFileWithAnOddDataChunkIsSixtyBeatsAMinuteForOneBeat) {
+    const QString file = dir.filePath(QStringLiteral("odd.wav"));
+    fixtures::writeFile(file.toStdString(), fixtures::oddSecondBeforeAList());
+    window.player().LoadFromFile(file.toStdString());
+    open(QStringLiteral("odd.wav"));
+    typeBeats(1);
+    EXPECT_EQ(text("lFileLength"), QStringLiteral("1 Secs"));
+    EXPECT_EQ(text("lBPM"), QStringLiteral("60 BPM"));
+}
+
 class CheckBpmCommand : public BpmCalculator {
 protected:
     // Runs steps once the command has shown its calculator, from inside its event loop.
