@@ -1,12 +1,15 @@
 // Auditioning three 1 s 16-bit stereo 44100 Hz files through the engine to the null device, with no
 // delay between them: how long Play takes until the device reports the first sample heard, and the
-// gap between the end of one file and the first sample heard of the next.
+// gap between the end of one file and the first sample heard of the next. Each figure is given as the
+// least and the median of the runs.
 #include "app/audition_engine.h"
 #include "app/wave_details.h"
 #include "platform/events/message_loop.h"
 #include "platform/sound/sound_device.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
+#include "support/bench_usage.h"
+#include "support/run_summary.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -18,6 +21,19 @@
 #include <QTemporaryDir>
 
 namespace cantrevo {
+
+const char* const bench::usageText =
+    R"(Usage: bench_audition_bench [benchmark options]
+
+Auditions three 1 s 16-bit stereo 44100 Hz files through the auditioning engine to the null sound
+device, with no delay between files, five times. Figures, each as the least (_min) and the median
+(_median) of the runs, in milliseconds:
+  play_to_first_heard_ms     from Play until the device reports the first sample heard
+  gap_between_files_ms_max   the longest gap in a run between the end of one file and the first
+                             sample heard of the next
+The time per iteration is the whole run of three files.
+)";
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -79,6 +95,8 @@ void BM_AuditionThreeFilesWithoutDelay(benchmark::State& state) {
         }
     }
     chooseSoundDevice("null");
+    std::vector<double> firstHeard;
+    std::vector<double> longestGaps;
     for (auto _ : state) {
         MMWaveFile player;
         MMWaveOut output;
@@ -104,11 +122,13 @@ void BM_AuditionThreeFilesWithoutDelay(benchmark::State& state) {
         while (output.IsOpen())
             step();
         state.SetIterationTime(msBetween(pressed, Clock::now()) / 1000);
-        state.counters["play_to_first_heard_ms"] = firstHeardMs;
-        state.counters["gap_between_files_ms_max"] = *std::max_element(gapsMs.begin(), gapsMs.end());
+        firstHeard.push_back(firstHeardMs);
+        longestGaps.push_back(*std::max_element(gapsMs.begin(), gapsMs.end()));
     }
+    bench::reportMinAndMedian(state, "play_to_first_heard_ms", firstHeard);
+    bench::reportMinAndMedian(state, "gap_between_files_ms_max", longestGaps);
 }
-BENCHMARK(BM_AuditionThreeFilesWithoutDelay)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AuditionThreeFilesWithoutDelay)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace cantrevo

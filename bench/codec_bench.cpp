@@ -1,10 +1,12 @@
 // Decoding throughput of each compressed format: libavcodec called directly on the clip's packets
 // (the decoder's own output format; then also turned into 16-bit samples) next to the codec manager
 // converting the same clip into 16-bit PCM as a conversion stage does (4096-byte source buffer, input
-// carried over). Each run decodes a 10-second clip; a table at the end sets the figures side by side.
+// carried over). Each run decodes a 10-second clip and is checked against the 16-bit samples that
+// libavcodec's own decoding of the clip gives; a table at the end sets the figures side by side.
 #include "codec_fixture.h"
 #include "platform/codec/codec_manager.h"
 #include "platform/codec/ffmpeg_s16_writer_p.h"
+#include "support/bench_usage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -13,6 +15,19 @@
 #include <map>
 #include <string>
 #include <vector>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_codec_bench [benchmark options]
+
+Decoding throughput of each compressed format (mu-law, A-law, MS and IMA ADPCM, GSM 6.10, MP3,
+float, 24-bit extensible PCM), a 10 s clip made by libavcodec's encoders per run:
+  libavcodec       libavcodec called directly on the clip's packets, in its own output format
+  libavcodec+s16   the same, then turned into 16-bit samples
+  manager          the codec manager converting the clip into 16-bit PCM as a conversion stage
+                   does (4096-byte source buffer, input carried over)
+Every run counts the bytes decoded (as 16-bit samples) and fails when they are not those of
+libavcodec's own decoding of the clip. Figures: bytes and x_realtime (clip seconds decoded per
+second) per benchmark, and a closing table of CPU ms per clip with the manager's ratios.
+)";
 
 namespace cantrevo {
 namespace {
@@ -24,6 +39,7 @@ struct Clip {
     const char* name;
     testing::EncodedAudio audio;
     std::vector<std::vector<uint8_t>> packets;
+    std::size_t decodedBytes = 0; // of libavcodec's own decoding into 16-bit samples
 };
 
 testing::EncodedAudio floatClip(uint16_t tag, uint16_t channels, uint32_t rate,
@@ -70,11 +86,23 @@ std::vector<Clip>& clips() {
             {"Mp3Stereo44100", encoded({"libmp3lame", WAVE_FORMAT_MPEGLAYER3, 2, 44100, 0, 128000}), {}});
         list.push_back({"FloatStereo44100", floatClip(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, {}), {}});
         list.push_back({"ExtensiblePcm24Stereo48000", pcm24Clip(2, 48000), {}});
-        for (Clip& clip : list)
+        for (Clip& clip : list) {
             clip.packets = testing::splitPackets(clip.audio);
+            clip.decodedBytes = testing::decodeDirect(clip.audio).size() * sizeof(int16_t);
+        }
         return list;
     }();
     return made;
+}
+
+// False, and the benchmark marked failed, when a run decoded other than the clip's bytes.
+bool decodedWhole(benchmark::State& state, const Clip& clip, std::size_t decodedBytes) {
+    if (decodedBytes == clip.decodedBytes && decodedBytes >= clip.audio.original.size() * sizeof(int16_t))
+        return true;
+    const std::string error = "decoded " + std::to_string(decodedBytes) + " bytes of 16-bit samples, not " +
+                              std::to_string(clip.decodedBytes);
+    state.SkipWithError(error.c_str());
+    return false;
 }
 
 void setCounters(benchmark::State& state, const Clip& clip) {
@@ -88,15 +116,22 @@ void decodeDirect(benchmark::State& state, const Clip& clip, bool toS16) {
     const WaveFormatEx& format = *clip.audio.format.get();
     testing::DirectDecoder decoder(format);
     std::vector<int16_t> out(1 << 20);
+    std::size_t decodedBytes = 0;
     const std::function<void(const AVFrame&)> writeS16 = [&](const AVFrame& frame) {
         const S16Writer writer = s16WriterFor(static_cast<AVSampleFormat>(frame.format));
         writer(frame.extended_data, static_cast<uint32_t>(frame.nb_samples), format.nChannels, out.data());
+        decodedBytes += static_cast<std::size_t>(frame.nb_samples) * format.nChannels * sizeof(int16_t);
     };
-    const std::function<void(const AVFrame&)> none;
+    const std::function<void(const AVFrame&)> count = [&](const AVFrame& frame) {
+        decodedBytes += static_cast<std::size_t>(frame.nb_samples) * format.nChannels * sizeof(int16_t);
+    };
     for (auto _ : state) {
+        decodedBytes = 0;
         for (const auto& packet : clip.packets)
-            decoder.decode(packet, toS16 ? writeS16 : none);
+            decoder.decode(packet, toS16 ? writeS16 : count);
         benchmark::DoNotOptimize(out.data());
+        if (!decodedWhole(state, clip, decodedBytes))
+            return;
     }
     setCounters(state, clip);
 }
@@ -128,6 +163,8 @@ void decodeThroughManager(benchmark::State& state, const Clip& clip) {
     for (auto _ : state) {
         std::size_t offset = 0;
         uint32_t carried = 0;
+        std::size_t decodedBytes = 0;
+        bool failed = false;
         for (;;) {
             const auto fresh = static_cast<uint32_t>(
                 std::min<std::size_t>(kSourceBufferBytes - carried, data.size() - offset));
@@ -136,14 +173,18 @@ void decodeThroughManager(benchmark::State& state, const Clip& clip) {
             header.sourceBytes = carried + fresh;
             if (manager.streamConvert(stream, &header, CODEC_CONVERT_BLOCKALIGN) != CodecResult::Ok) {
                 state.SkipWithError("a conversion failed");
+                failed = true;
                 break;
             }
+            decodedBytes += header.destBytesUsed;
             carried = header.sourceBytes - header.sourceBytesUsed;
             std::memmove(sourceBuffer.data(), sourceBuffer.data() + header.sourceBytesUsed, carried);
             if (fresh == 0 && header.sourceBytesUsed == 0)
                 break;
         }
         benchmark::DoNotOptimize(destBuffer.data());
+        if (failed || !decodedWhole(state, clip, decodedBytes))
+            break;
     }
     header.sourceBytes = kSourceBufferBytes;
     manager.streamUnprepareHeader(stream, &header, 0);
@@ -211,6 +252,10 @@ private:
 } // namespace cantrevo
 
 int main(int argc, char** argv) {
+    if (cantrevo::bench::helpAsked(argc, argv)) {
+        cantrevo::bench::printUsage();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     cantrevo::registerBenchmarks();
     cantrevo::TableReporter reporter;

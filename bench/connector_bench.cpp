@@ -16,6 +16,7 @@
 #include "playback/connector.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
+#include "support/bench_usage.h"
 #include "widgets/level.h"
 
 #include <algorithm>
@@ -34,6 +35,23 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_connector_bench [--runs N]
+
+What the connector and two level meters cost while a file plays, and how late the meters show the
+sound. Plays a 10 s stereo file in real time on the null device through the file player and the
+wave output, with the window's buffers, three times a run: without the connector, with it feeding
+two visible meters set up as the window's own, and once more noting at every paint of a meter how
+long ago the sound it first shows was heard. It runs offscreen and then on a virtual X screen
+(xvfb-run, Debian package xvfb), each in a process of its own, and prints both side by side.
+A run takes about 30 s a platform.
+
+  --runs N   runs on each platform (default 3)
+  --help     this text; nothing is measured
+
+Figures per run and their medians: cpu w/o and cpu with (the process's CPU time in % of one
+core, without and with the connector), lag p50, p99 and worst (ms from heard to painted), paints.
+)";
 
 namespace cantrevo {
 namespace {
@@ -316,6 +334,10 @@ int runsFrom(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     using namespace cantrevo;
+    if (bench::helpAsked(argc, argv)) {
+        bench::printUsage(false);
+        return 0;
+    }
     bool platformRun = false;
     for (int i = 1; i < argc; ++i)
         platformRun = platformRun || std::string(argv[i]) == "--platform-run";

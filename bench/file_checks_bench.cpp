@@ -7,6 +7,7 @@
 #include "audio/wave_io.h"
 #include "components/message_dialog.h"
 #include "playback/wave_file.h"
+#include "support/bench_usage.h"
 #include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,12 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_file_checks_bench [benchmark options]
+
+Check Files Are Valid over a list of 10 000 small WAVE files, on its own and in the window, next to
+parsing the same files' headers alone. Figures: time per check, files, reports (files reported).
+)";
 
 namespace {
 

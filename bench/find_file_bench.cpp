@@ -1,11 +1,16 @@
 // The finder over a tree of 100 000 files in 5 000 folders, and the search dialog filling its
 // results list over the same tree as a person's search does, next to find(1) with the same
-// case-insensitive pattern on the same tree. The tree is made in a temporary folder and removed.
+// case-insensitive pattern on the same tree. Each run must find every one of the tree's 70 000
+// WAVE files (find's count is read from its output). The tree is made in a temporary folder and
+// removed.
 #include "../tests/dialogs/window_stand_in.h"
 #include "components/find_file.h"
 #include "dialogs/single_search.h"
+#include "support/bench_usage.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -23,11 +28,24 @@
 
 extern char** environ;
 
+const char* const cantrevo::bench::usageText = R"(Usage: bench_find_file_bench [benchmark options]
+
+Searches a tree of 100 000 files in 5 000 folders (70 000 of them .wav or .WAV), made in a temporary
+folder, for *.wav in any case:
+  BM_FindFile      the file finder, recursing
+  BM_SearchDialog  the search dialog filling its results list as a person's search does
+  BM_FindCommand   find(1) -iname '*.wav' on the same tree, its output counted
+Every run must find all 70 000 files, or the benchmark fails. Figures: time per search, found, and
+closing lines with each of ours as a multiple of find's time.
+)";
+
 namespace {
 
 constexpr int topFolders = 50;
 constexpr int subfoldersPerTop = 99; // 50 + 50 * 99 = 5 000 folders
 constexpr int filesPerFolder = 20;   // 100 000 files, two thirds of them .wav or .WAV
+constexpr int waveFilesPerFolder = 14;
+constexpr std::size_t waveFileCount = (topFolders + topFolders * subfoldersPerTop) * waveFilesPerFolder;
 
 QByteArray treeRoot;
 
@@ -58,6 +76,16 @@ bool buildTree(const std::string& root) {
     return true;
 }
 
+// False, and the benchmark marked failed, when a search did not find every WAVE file of the tree.
+bool foundAll(benchmark::State& state, std::size_t found) {
+    if (found == waveFileCount)
+        return true;
+    const std::string error =
+        "found " + std::to_string(found) + " files, not the tree's " + std::to_string(waveFileCount);
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void BM_FindFile(benchmark::State& state) {
     cantrevo::FindFile finder;
     finder.setDirectory(QString::fromUtf8(treeRoot));
@@ -65,7 +93,8 @@ void BM_FindFile(benchmark::State& state) {
     finder.setRecurse(true);
     for (auto _ : state) {
         finder.Execute();
-        benchmark::DoNotOptimize(finder.Files().size());
+        if (!foundAll(state, static_cast<std::size_t>(finder.Files().size())))
+            break;
     }
     state.counters["found"] = static_cast<double>(finder.Files().size());
 }
@@ -89,32 +118,57 @@ void BM_SearchDialog(benchmark::State& state) {
         state.ResumeTiming();
         start->click();
         found = static_cast<std::size_t>(dialog.results().size());
+        if (!foundAll(state, found))
+            break;
     }
     state.counters["found"] = static_cast<double>(found);
 }
 
-void BM_FindCommand(benchmark::State& state) {
+// Runs find with its output on a pipe and counts the names it prints; -1 when it cannot be run or
+// fails.
+long runFindCounting(char* const argv[]) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    pid_t child = 0;
+    const bool started = ::posix_spawnp(&child, "find", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    long lines = 0;
+    char buffer[65536];
+    for (ssize_t got = 0; started && (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        lines += std::count(buffer, buffer + got, '\n');
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (!started || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return lines;
+}
+
+void BM_FindCommand(benchmark::State& state) {
     char find[] = "find";
     char iname[] = "-iname";
     char pattern[] = "*.wav";
     char* const argv[] = {find, treeRoot.data(), iname, pattern, nullptr};
+    long found = 0;
     for (auto _ : state) {
-        pid_t child = 0;
-        if (::posix_spawnp(&child, "find", &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start find");
+        found = runFindCounting(argv);
+        if (found < 0) {
+            state.SkipWithError("find could not be run or failed");
             break;
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("find failed");
+        if (!foundAll(state, static_cast<std::size_t>(found)))
             break;
-        }
     }
-    posix_spawn_file_actions_destroy(&actions);
+    state.counters["found"] = static_cast<double>(found);
 }
 
 BENCHMARK(BM_FindFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -137,6 +191,10 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (cantrevo::bench::helpAsked(argc, argv)) {
+        cantrevo::bench::printUsage();
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include "app/folder_scan.h"
 #include "app/main_window.h"
 #include "components/shell_tree.h"
+#include "support/bench_usage.h"
 #include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,13 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_folder_scan_bench [benchmark options]
+
+Chooses a folder of 1 000 and of 10 000 WAVE files: the Audition list filled and painted, on its own
+and in the window through its folder tree, next to a plain readdir + stat walk of the same folder.
+Figures: time per choice, entries.
+)";
 
 namespace {
 

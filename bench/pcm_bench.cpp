@@ -1,11 +1,19 @@
 // Throughput of pcmConvert, one second of source per call as a file conversion does it. Reports input
 // bytes per second and input frames per second.
 #include "audio/pcm_sup.h"
+#include "support/bench_usage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_pcm_bench [benchmark options]
+
+Throughput of the sample-format converter, one second of source per call as a file conversion
+does it: 16-bit stereo 44100 Hz to 8-bit mono 22050 Hz, and 8-bit mono 11025 Hz to 16-bit stereo
+48000 Hz. Figures: input bytes per second and input frames per second (frames/s).
+)";
 
 namespace cantrevo {
 namespace {
@@ -51,4 +59,15 @@ BENCHMARK(BM_PcmConvert_Mono8At11025ToStereo16At48000);
 } // namespace
 } // namespace cantrevo
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (cantrevo::bench::helpAsked(argc, argv)) {
+        cantrevo::bench::printUsage();
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

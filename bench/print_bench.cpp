@@ -3,6 +3,7 @@
 // removed.
 #include "dialogs/list_report.h"
 #include "playback/wave_file.h"
+#include "support/bench_usage.h"
 #include "support/small_waves.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,12 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_print_bench [benchmark options]
+
+Prints a list of 1 000 small WAVE files to a PDF file, every file loaded into the spare file player
+for its details (91 pages), five times. Figures: time per print, entries, pdfKiB (the PDF's size).
+)";
 
 namespace {
 

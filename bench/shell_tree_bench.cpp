@@ -1,12 +1,19 @@
 // Expanding a folder of 10 000 subfolders in the folder tree: enumeration, node creation, sorting, layout
 // and the first paint, which asks the rows on screen whether they have subfolders.
 #include "components/shell_tree.h"
+#include "support/bench_usage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_shell_tree_bench [benchmark options]
+
+Expands a folder of 10 000 subfolders in the folder tree, ten times: enumeration, node creation,
+sorting, layout and the first paint. Figures: time per expansion, subfolders.
+)";
 
 namespace cantrevo {
 namespace {

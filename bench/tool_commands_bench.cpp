@@ -1,7 +1,10 @@
 // The batch conversion and the Copy command over 200 one-minute 16-bit stereo files at 44100 Hz, each
-// run through the real command (its dialogs answered at once) beside the same work done by sox (one
-// conversion to 8-bit mono 22050 Hz per file, quick resampler) and by one cp of all 200 files, in the
-// same run. Counters: ours_ms, peer_ms and ours/peer per run of all 200 files.
+// run through the real command (its dialogs answered at once) beside the same work done by other
+// programs, every side warmed by one untimed run and the sides taken in turn, in a changing order.
+// The batch is timed whole process against whole process: this binary started to convert the 200
+// files once, beside sox converting each file to 8-bit mono 22050 Hz doing the same work (every other
+// frame dropped, no dither) and, named as such, with its filtered quick resampler (rate -q). The copy
+// is timed in this process beside one cp of all 200 files.
 #include "../tests/audio/wave_fixtures.h"
 #include "../tests/dialogs/window_stand_in.h"
 #include "components/message_dialog.h"
@@ -10,9 +13,10 @@
 #include "dialogs/copy_commands.h"
 #include "dialogs/copy_dir.h"
 #include "dialogs/wave_file_dialog.h"
+#include "support/bench_usage.h"
+#include "support/run_summary.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -31,6 +35,26 @@
 #include <QTimer>
 
 extern char** environ;
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_tool_commands_bench [benchmark options]
+       bench_tool_commands_bench --batch-once SOURCE_FOLDER TARGET_FOLDER
+
+The batch conversion and the Copy command over 200 one-minute 16-bit stereo 44100 Hz files (2 GB,
+made in a temporary folder), each through the real command with its dialogs answered at once. Each
+side is run once untimed first; then every run times all sides in turn, starting with another side
+each run. Figures, each as the least (_min) and the median (_median) of the runs, in ms:
+  BM_BatchConversionOf200FilesBesideSox, whole process against whole process, to 8-bit mono 22050 Hz:
+      ours_ms            this binary with --batch-once (our converter drops or repeats frames)
+      sox_downsample_ms  sox -D IN -b 8 -c 1 -r 22050 OUT downsample 2, once per file (the same work)
+      sox_rate_q_ms      sox IN -b 8 -c 1 -r 22050 OUT rate -q, once per file (filtered, more work)
+    ours/sox_downsample and ours/sox_rate_q: ratios of the medians.
+  BM_CopyOf200FilesBesideCp, seven runs:
+      ours_ms   the Copy command in this process
+      cp_ms     one cp of all 200 files
+    ours/cp: the ratio of the medians.
+--batch-once converts every .wav of SOURCE_FOLDER into TARGET_FOLDER through the batch command and
+exits (0 when all were converted).
+)";
 
 namespace cantrevo {
 namespace {
@@ -86,10 +110,6 @@ void emptyFolder(const QString& folder) {
     ::sync();
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 bool run(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (auto& word : words)
@@ -114,54 +134,68 @@ void whenShown(QTimer& watch, std::function<void(Dialog&)> action) {
     watch.start(1);
 }
 
-void report(benchmark::State& state, double ours, double peer) {
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / runs * 1000;
-    state.counters["peer_ms"] = peer / runs * 1000;
-    state.counters["ours/peer"] = peer > 0 ? ours / peer : 0;
+std::string& selfPath() {
+    static std::string path;
+    return path;
+}
+
+// The batch command converting every file of sources into folder, to 8-bit mono 22050 Hz; true when
+// each was converted.
+bool convertBatch(const QStringList& sources, const QString& folder) {
+    const WaveFileHook previousFiles = setWaveFileHook([&](const WaveFileRequest&) { return sources; });
+    test::WindowStandIn window;
+    QTimer watch;
+    whenShown<BatchWaveFormat>(watch, [&](BatchWaveFormat& dialog) {
+        dialog.findChild<QLineEdit*>("deBatConvDir")->setText(folder);
+        for (const char* choice : {"rbMono", "rb8Bits", "rb22050Hz"})
+            dialog.findChild<QAbstractButton*>(choice)->setChecked(true);
+        dialog.findChild<QPushButton*>("bbOK")->click();
+    });
+    runBatchConversion(window);
+    setWaveFileHook(previousFiles);
+    return window.entries(WindowList::Audition).size() == sources.size();
+}
+
+// sox once per file, with these effects behind the output name.
+bool soxEach(const QStringList& sources, const QString& folder, const std::vector<std::string>& before,
+             const std::vector<std::string>& effects) {
+    for (const QString& path : sources) {
+        std::vector<std::string> words{"sox"};
+        words.insert(words.end(), before.begin(), before.end());
+        for (const char* word : {"-b", "8", "-c", "1", "-r", "22050"})
+            words.emplace_back(word);
+        words.insert(words.begin() + 1 + static_cast<std::ptrdiff_t>(before.size()), path.toStdString());
+        words.push_back((folder + u'/' + QFileInfo(path).fileName()).toStdString());
+        words.insert(words.end(), effects.begin(), effects.end());
+        if (!run(words))
+            return false;
+    }
+    return true;
 }
 
 void BM_BatchConversionOf200FilesBesideSox(benchmark::State& state) {
     const Sources& in = sources();
-    const QString ours = in.folder("converted");
-    const QString theirs = in.folder("sox");
-    const WaveFileHook previousFiles = setWaveFileHook([&](const WaveFileRequest&) { return in.paths; });
-    double oursSeconds = 0;
-    double soxSeconds = 0;
-    for (auto _ : state) {
-        emptyFolder(ours);
-        test::WindowStandIn window;
-        QTimer watch;
-        whenShown<BatchWaveFormat>(watch, [&](BatchWaveFormat& dialog) {
-            dialog.findChild<QLineEdit*>("deBatConvDir")->setText(ours);
-            for (const char* choice : {"rbMono", "rb8Bits", "rb22050Hz"})
-                dialog.findChild<QAbstractButton*>(choice)->setChecked(true);
-            dialog.findChild<QPushButton*>("bbOK")->click();
-        });
-        auto start = std::chrono::steady_clock::now();
-        runBatchConversion(window);
-        const double oursOnce = secondsSince(start);
-        state.SetIterationTime(oursOnce);
-        oursSeconds += oursOnce;
-        if (window.entries(WindowList::Audition).size() != fileCount) {
-            state.SkipWithError("the batch did not convert every file");
-            break;
-        }
-
-        emptyFolder(theirs);
-        start = std::chrono::steady_clock::now();
-        for (const QString& path : in.paths) {
-            const std::string target = (theirs + u'/' + QFileInfo(path).fileName()).toStdString();
-            if (!run(
-                    {"sox", path.toStdString(), "-b", "8", "-c", "1", "-r", "22050", target, "rate", "-q"})) {
-                state.SkipWithError("sox could not be run (scripts/setup installs it)");
-                break;
-            }
-        }
-        soxSeconds += secondsSince(start);
-    }
-    setWaveFileHook(previousFiles);
-    report(state, oursSeconds, soxSeconds);
+    const QString out = in.folder("converted");
+    std::vector<bench::Side> sides{
+        {"ours_ms",
+         [&] {
+             return run({selfPath(), "--batch-once", in.folder("in").toStdString(), out.toStdString()});
+         },
+         {}},
+        {"sox_downsample_ms",
+         [&] {
+             return soxEach(in.paths, out, {"-D"}, {"downsample", "2"});
+         },
+         {}},
+        {"sox_rate_q_ms",
+         [&] {
+             return soxEach(in.paths, out, {}, {"rate", "-q"});
+         },
+         {}},
+    };
+    bench::compareSides(
+        state, sides, [&] { emptyFolder(out); },
+        "a side could not convert every file (scripts/setup installs sox)");
 }
 BENCHMARK(BM_BatchConversionOf200FilesBesideSox)
     ->UseManualTime()
@@ -170,49 +204,68 @@ BENCHMARK(BM_BatchConversionOf200FilesBesideSox)
 
 void BM_CopyOf200FilesBesideCp(benchmark::State& state) {
     const Sources& in = sources();
-    const QString ours = in.folder("copied");
-    const QString theirs = in.folder("cp");
+    const QString out = in.folder("copied");
     // The clear-list question that ends the run is answered No.
     const MessageHook previousMessages =
         setMessageHook([](const MessageRequest&) { return MessageButton::No; });
-    double oursSeconds = 0;
-    double cpSeconds = 0;
-    for (auto _ : state) {
-        emptyFolder(ours);
-        test::WindowStandIn window;
-        window.setEntries(WindowList::Passed, in.paths);
-        CopyCommand copy(window);
-        QTimer watch;
-        whenShown<CopyDir>(watch, [&](CopyDir& dialog) {
-            dialog.findChild<QLineEdit*>("deCopyto")->setText(ours);
-            dialog.findChild<QPushButton*>("bbOK")->click();
-        });
-        auto start = std::chrono::steady_clock::now();
-        copy.copyPassedFiles();
-        const double oursOnce = secondsSince(start);
-        state.SetIterationTime(oursOnce);
-        oursSeconds += oursOnce;
-        if (QDir(ours).entryList(QDir::Files).size() != fileCount) {
-            state.SkipWithError("the copy did not copy every file");
-            break;
-        }
-
-        emptyFolder(theirs);
-        std::vector<std::string> words{"cp"};
-        for (const QString& path : in.paths)
-            words.push_back(path.toStdString());
-        words.push_back(theirs.toStdString());
-        start = std::chrono::steady_clock::now();
-        if (!run(words)) {
-            state.SkipWithError("cp could not be run");
-            break;
-        }
-        cpSeconds += secondsSince(start);
-    }
+    std::vector<bench::Side> sides{
+        {"ours_ms",
+         [&] {
+             test::WindowStandIn window;
+             window.setEntries(WindowList::Passed, in.paths);
+             CopyCommand copy(window);
+             QTimer watch;
+             whenShown<CopyDir>(watch, [&](CopyDir& dialog) {
+                 dialog.findChild<QLineEdit*>("deCopyto")->setText(out);
+                 dialog.findChild<QPushButton*>("bbOK")->click();
+             });
+             copy.copyPassedFiles();
+             return QDir(out).entryList(QDir::Files).size() == fileCount;
+         },
+         {}},
+        {"cp_ms",
+         [&] {
+             std::vector<std::string> words{"cp"};
+             for (const QString& path : in.paths)
+                 words.push_back(path.toStdString());
+             words.push_back(out.toStdString());
+             return run(words) && QDir(out).entryList(QDir::Files).size() == fileCount;
+         },
+         {}},
+    };
+    bench::compareSides(
+        state, sides, [&] { emptyFolder(out); }, "a side did not copy every file");
     setMessageHook(previousMessages);
-    report(state, oursSeconds, cpSeconds);
 }
-BENCHMARK(BM_CopyOf200FilesBesideCp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyOf200FilesBesideCp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The child of --batch-once: 0 when every .wav of source was converted into target.
+int batchOnce(const QString& source, const QString& target) {
+    QStringList files;
+    for (const QString& name : QDir(source).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name))
+        files.append(source + u'/' + name);
+    return !files.isEmpty() && convertBatch(files, target) ? 0 : 1;
+}
 
 } // namespace
 } // namespace cantrevo
+
+int main(int argc, char** argv) {
+    using namespace cantrevo;
+    if (bench::helpAsked(argc, argv)) {
+        bench::printUsage();
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--batch-once")
+        return batchOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    selfPath() = QCoreApplication::applicationFilePath().toStdString();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

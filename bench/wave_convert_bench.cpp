@@ -1,15 +1,18 @@
-// ConvertWaveFile of a 60 s 16-bit stereo 44100 Hz file to 8-bit mono 22050 Hz, timed beside sox doing
-// the same conversion with its quick resampler, and the peak memory of a 60 s and a 10 min conversion.
-// Counters: ours_ms and sox_ms per conversion and their ratio; the growth of the process's peak
-// resident size (ru_maxrss) that each conversion causes.
+// ConvertWaveFile of a 60 s 16-bit stereo 44100 Hz file to 8-bit mono 22050 Hz, whole process against
+// whole process: this binary started to convert the file once, beside sox doing the same work (every
+// other frame dropped, the channels averaged, cut to 8 bits without dither) and, named as such, sox's
+// filtered quick resampler (rate -q). Also the peak memory of a 60 s and a 10 min conversion.
 #include "audio/pcm_sup.h"
 #include "audio/wave.h"
 #include "audio/wave_convert.h"
+#include "support/bench_usage.h"
+#include "support/run_summary.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -17,9 +20,28 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 extern char** environ;
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_wave_convert_bench [benchmark options]
+       bench_wave_convert_bench --convert-once SOURCE TARGET
+
+Converting a 60 s 16-bit stereo 44100 Hz file to 8-bit mono 22050 Hz.
+  BM_ConvertWaveFilePeakMemory     how far a 60 s and a 10 min conversion raise the process's peak
+                                   resident size (rss_growth_60s_KiB, rss_growth_600s_KiB), and
+                                   their times in this process (ours_60s_ms, ours_600s_ms)
+  BM_ConvertWaveFile60sBesideSox   whole process against whole process, each run timed from start
+                                   to exit, the three in turn and in a changing order after one
+                                   untimed run of each:
+      ours_ms            this binary with --convert-once (our converter drops or repeats frames)
+      sox_downsample_ms  sox -D SOURCE -b 8 -c 1 -r 22050 TARGET downsample 2 (the same work)
+      sox_rate_q_ms      sox SOURCE -b 8 -c 1 -r 22050 TARGET rate -q (filtered, more work)
+    each as the least (_min) and the median (_median) of the runs; ours/sox_downsample and
+    ours/sox_rate_q are ratios of the medians.
+--convert-once converts SOURCE into TARGET in this format and exits (0 when it worked).
+)";
 
 namespace cantrevo {
 namespace {
@@ -95,15 +117,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs sox with its quick resampler; false when it cannot be run or fails.
-bool runSox(const std::string& in, const std::string& out) {
-    std::vector<std::string> words = {"sox", in, "-b", "8", "-c", "1", "-r", "22050", out, "rate", "-q"};
+// Runs a program to its end; false when it cannot be started or fails.
+bool runToEnd(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, "sox", nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -169,35 +190,69 @@ void BM_ConvertWaveFilePeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertWaveFilePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+std::string& selfPath() {
+    static std::string path;
+    return path;
+}
+
 void BM_ConvertWaveFile60sBesideSox(benchmark::State& state) {
     const std::string& in = sourceOf(60);
-    const std::string ours = files().path("ours60.wav");
-    const std::string theirs = files().path("sox60.wav");
-    const WaveFormatEx target = targetFormat();
-    MMWave wave;
-    wave.setFileName(in);
-    double oursSeconds = 0;
-    double soxSeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        ConvertWaveFile(wave, ours, &target);
-        const double oursOnce = secondsSince(start);
-        state.SetIterationTime(oursOnce);
-        oursSeconds += oursOnce;
-
-        start = std::chrono::steady_clock::now();
-        if (!runSox(in, theirs)) {
-            state.SkipWithError("sox could not be run (scripts/setup installs it)");
-            break;
-        }
-        soxSeconds += secondsSince(start);
-    }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = oursSeconds / runs * 1000;
-    state.counters["sox_ms"] = soxSeconds / runs * 1000;
-    state.counters["ours/sox"] = soxSeconds > 0 ? oursSeconds / soxSeconds : 0;
+    const std::string out = files().path("out60.wav");
+    std::vector<bench::Side> sides{
+        {"ours_ms",
+         [&] {
+             return runToEnd({selfPath(), "--convert-once", in, out});
+         },
+         {}},
+        {"sox_downsample_ms",
+         [&] {
+             return runToEnd({"sox", "-D", in, "-b", "8", "-c", "1", "-r", "22050", out, "downsample", "2"});
+         },
+         {}},
+        {"sox_rate_q_ms",
+         [&] {
+             return runToEnd({"sox", in, "-b", "8", "-c", "1", "-r", "22050", out, "rate", "-q"});
+         },
+         {}},
+    };
+    bench::compareSides(
+        state, sides, [&] { std::remove(out.c_str()); }, "a side failed (scripts/setup installs sox)");
 }
-BENCHMARK(BM_ConvertWaveFile60sBesideSox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ConvertWaveFile60sBesideSox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The child of --convert-once: 0 when source was converted into target.
+int convertOnce(const std::string& source, const std::string& target) {
+    try {
+        MMWave wave;
+        wave.setFileName(source);
+        const WaveFormatEx format = targetFormat();
+        ConvertWaveFile(wave, target, &format);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
 
 } // namespace
 } // namespace cantrevo
+
+int main(int argc, char** argv) {
+    using namespace cantrevo;
+    if (bench::helpAsked(argc, argv)) {
+        bench::printUsage();
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--convert-once") {
+        QCoreApplication app(argc, argv);
+        return convertOnce(argv[2], argv[3]);
+    }
+    QCoreApplication app(argc, argv);
+    selfPath() = QCoreApplication::applicationFilePath().toStdString();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

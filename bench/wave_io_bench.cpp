@@ -1,6 +1,7 @@
 // The WAVE file layer against libsndfile and a bare read() loop, side by side: parsing the head of
 // 1000 small files, and reading a 100 MB file block by block with the wave object's 32 KiB buffer.
 #include "audio/wave_io.h"
+#include "support/bench_usage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -12,6 +13,13 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_wave_io_bench [benchmark options]
+
+The WAVE file layer against libsndfile and a bare read() loop: parsing the head of 1000 small
+files, and reading a 100 MB file block by block with the wave object's 32 KiB buffer. Figures:
+time per parse of all files and per read of the whole file.
+)";
 
 namespace {
 
@@ -178,6 +186,10 @@ BENCHMARK(readSndfile)
 BENCHMARK(readBare)->Name("read 100 MB by 32 KiB/bare read()")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    if (cantrevo::bench::helpAsked(argc, argv)) {
+        cantrevo::bench::printUsage();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     makeFixtures();
     benchmark::RunSpecifiedBenchmarks();

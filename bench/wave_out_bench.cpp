@@ -7,6 +7,7 @@
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "pulse_server.h"
+#include "support/bench_usage.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -20,6 +21,14 @@
 #include <vector>
 
 #include <QTemporaryDir>
+
+const char* const cantrevo::bench::usageText = R"(Usage: bench_wave_out_bench [benchmark options]
+
+Plays a 10 s 16-bit stereo 44100 Hz file through the file player and the wave output, once to the
+null device and once through a sound server it starts itself. Figures: cpu_percent_of_one_core
+(the whole process's CPU time meanwhile), position_drift_max_ms and position_drift_end_ms (the
+reported position against the wall clock), played_s.
+)";
 
 namespace cantrevo {
 namespace {

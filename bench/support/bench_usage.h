@@ -1,0 +1,16 @@
+#pragma once
+// The --help of every benchmark binary: what it measures, how to run it and what its figures mean,
+// then the benchmark library's own options. Asking for help measures nothing.
+
+namespace cantrevo::bench {
+
+// This binary's usage text, defined by each benchmark.
+extern const char* const usageText;
+
+// True when an argument asks for help: --help, -help or -h.
+bool helpAsked(int argc, char** argv);
+
+// Prints usageText and, for a binary run by the benchmark library, the library's options.
+void printUsage(bool libraryOptions = true);
+
+} // namespace cantrevo::bench
