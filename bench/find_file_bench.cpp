@@ -45,7 +45,8 @@ constexpr int topFolders = 50;
 constexpr int subfoldersPerTop = 99; // 50 + 50 * 99 = 5 000 folders
 constexpr int filesPerFolder = 20;   // 100 000 files, two thirds of them .wav or .WAV
 constexpr int waveFilesPerFolder = 14;
-constexpr std::size_t waveFileCount = (topFolders + topFolders * subfoldersPerTop) * waveFilesPerFolder;
+constexpr std::size_t waveFileCount =
+    std::size_t{topFolders + topFolders * subfoldersPerTop} * waveFilesPerFolder;
 
 QByteArray treeRoot;
 

@@ -64,10 +64,5 @@ int main(int argc, char** argv) {
         cantrevo::bench::printUsage();
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cantrevo::bench::runBenchmarks(argc, argv);
 }

@@ -262,10 +262,5 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--batch-once")
         return batchOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     selfPath() = QCoreApplication::applicationFilePath().toStdString();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -120,6 +120,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // Runs a program to its end; false when it cannot be started or fails.
 bool runToEnd(std::vector<std::string> words) {
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -249,10 +250,5 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     selfPath() = QCoreApplication::applicationFilePath().toStdString();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

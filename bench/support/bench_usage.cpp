@@ -25,4 +25,13 @@ void printUsage(bool libraryOptions) {
     std::fflush(stdout);
 }
 
+int runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace cantrevo::bench

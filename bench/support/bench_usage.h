@@ -13,4 +13,8 @@ bool helpAsked(int argc, char** argv);
 // Prints usageText and, for a binary run by the benchmark library, the library's options.
 void printUsage(bool libraryOptions = true);
 
+// Runs the benchmarks that the arguments choose; the exit code of the process (1 for an argument
+// the library does not know).
+int runBenchmarks(int argc, char** argv);
+
 } // namespace cantrevo::bench
