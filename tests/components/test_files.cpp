@@ -186,6 +186,24 @@ std::string runOnFullDisk(const QString& folder,
         .value_or("cannot run a check in a child process");
 }
 
+std::string runWithReadOnlyFolder(const QString& folder, const std::function<std::string()>& check) {
+    const QByteArray native = QFile::encodeName(folder);
+    const auto bindReadOnly = [&] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+               ::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    };
+    if (std::optional<std::string> result = runInChild(bindReadOnly, check))
+        return *result;
+    struct stat status {};
+    ::stat(native.constData(), &status);
+    ::chmod(native.constData(), 0555);
+    const std::optional<std::string> result = runInChild([] { return true; }, check);
+    ::chmod(native.constData(), status.st_mode & 07777);
+    return result.value_or("cannot run a check in a child process");
+}
+
 FileSizeLimit::FileSizeLimit(unsigned long limitBytes) {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);

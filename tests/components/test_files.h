@@ -61,6 +61,11 @@ long long millisecondsTaken(const std::function<void()>& work, const QString& pa
 std::string runOnFullDisk(const QString& folder,
                           const std::function<std::string(const std::function<void()>& fill)>& check);
 
+// Runs check in a child process that sees folder read-only: bound onto itself read-only in a mount
+// namespace of its own where this process may do so (root), else through its permissions (0555)
+// while check runs. Returns what check returned (empty when it held).
+std::string runWithReadOnlyFolder(const QString& folder, const std::function<std::string()>& check);
+
 // Lets files of this process grow to limitBytes only, as a full disk would, while it lives.
 class FileSizeLimit {
 public:
