@@ -71,6 +71,19 @@ TEST_F(FileHelpers, CopyReplacesALongerTarget) {
     EXPECT_EQ(readFile(path("copy.wav")), "short");
 }
 
+TEST_F(FileHelpers, CopyReadsUntilTheEndEvenAfterShortReads) {
+    // A file of /proc tells no size and hands out about a page per read, fewer bytes than asked
+    // for, yet more follows.
+    const QString source = QStringLiteral("/proc/kallsyms");
+    QFile original(source);
+    if (!original.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no " << source.toStdString();
+    const QByteArray bytes = original.readAll();
+    ASSERT_GT(bytes.size(), 3 * 8192);
+    CopyFileAs(source, path("copy.wav"));
+    EXPECT_EQ(readFile(path("copy.wav")), bytes);
+}
+
 // A pipe would hold the copy until a writer came; /dev/zero would fill the target's disk.
 class CopyOfNoFile : public FileHelpers, public ::testing::WithParamInterface<test::NotAFile> {};
 
