@@ -2,11 +2,20 @@
 
 #include "components/file_helpers.h"
 #include "components/message_texts.h"
+#include "platform/files/regular_file.h"
+#include "platform/files/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace cantrevo {
+
+namespace {
+
+// No path is longer than this (the system's limit, its closing NUL included); a longer line is
+// some other text, which would only cost memory and time wherever the list shows or checks it.
+constexpr qsizetype longestPathBytes = 4096;
+
+} // namespace
 
 QStringList parseListText(const QByteArray& bytes) {
     const qsizetype nul = bytes.indexOf('\0');
@@ -17,7 +26,8 @@ QStringList parseListText(const QByteArray& bytes) {
         qsizetype end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        entries.append(QString::fromUtf8(text.sliced(start, end - start)));
+        if (end - start <= longestPathBytes)
+            entries.append(QString::fromUtf8(text.sliced(start, end - start)));
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
             ++end;
         start = end + 1;
@@ -35,8 +45,9 @@ QByteArray listFileBytes(const QStringList& entries) {
 }
 
 QStringList readListFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    FileDescriptor descriptor = openRegularFile(QFile::encodeName(fileName).constData());
+    QFile file;
+    if (!descriptor.valid() || !file.open(descriptor.get(), QIODevice::ReadOnly))
         throw EFOpenError(texts::cannotOpenFile.arg(fileName));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -46,14 +57,11 @@ QStringList readListFile(const QString& fileName) {
 }
 
 void writeListFile(const QString& fileName, const QStringList& entries) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    const WholeFileWrite write = writeWholeFile(fileName, listFileBytes(entries));
+    if (write.result == WholeFileWrite::NotCreated)
         throw EFCreateError(texts::cannotCreateFile.arg(fileName));
-    const QByteArray bytes = listFileBytes(entries);
-    // commit() flushes what is still buffered; a failed write leaves the old file as it was.
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFWriteError(
-            QStringLiteral("%1 (%2)").arg(texts::cannotWriteFile.arg(fileName), file.errorString()));
+    if (write.result == WholeFileWrite::NotWritten)
+        throw EFWriteError(QStringLiteral("%1 (%2)").arg(texts::cannotWriteFile.arg(fileName), write.reason));
 }
 
 ListFileKind listFileKindOf(const QString& fileName) {

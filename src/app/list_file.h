@@ -1,7 +1,8 @@
 #pragma once
 // List files: plain UTF-8 text, one entry per line exactly as the list holds it, every line ended by
 // CR LF, no header. Reading takes CR LF, CR and LF alike, a last line without an end, and stops at
-// the first NUL. Any thread; the files are read and written on the calling one.
+// the first NUL; a line longer than any path (over 4096 bytes) is skipped. Any thread; the files
+// are read and written on the calling one.
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,7 @@ QStringList parseListText(const QByteArray& bytes);
 // The bytes of a list file holding entries.
 QByteArray listFileBytes(const QStringList& entries);
 
+// Only a regular file is read: a pipe, a device or a folder is refused at once.
 // Throws EFOpenError "Cannot open file %1" or EFReadError.
 QStringList readListFile(const QString& fileName);
 // Replaces the file at once when everything is written, so that a crash or a full disk leaves the old

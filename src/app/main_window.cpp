@@ -682,7 +682,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    saveWindow(settings_, storedWindow());
+    // The placement and the stored looks are lost when the file cannot be written: say so once.
+    if (!saveWindow(settings_, storedWindow()))
+        showMessage(this, MessageKind::Error, settings_.errorString(), MessageButton::OK);
     QMainWindow::closeEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/events/message_loop.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_descriptor.h"
+#include "platform/files/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -176,9 +177,11 @@ CopyTarget openTarget(const QString& target, const struct stat& sourceStatus, co
 
 void copyFile(const QString& source, const QString& target) {
     const QString openError = texts::cannotOpenFile.arg(source);
-    FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is a source: a pipe would hold the copy until a writer came and a
+    // device such as /dev/zero would fill the target's disk.
+    FileDescriptor in = openRegularFile(QFile::encodeName(source).constData());
     struct stat sourceStatus {};
-    if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0 || S_ISDIR(sourceStatus.st_mode))
+    if (!in.valid() || ::fstat(in.get(), &sourceStatus) != 0)
         throw EFOpenError(openError);
 
     const QString createError = texts::cannotCreateFile.arg(target);

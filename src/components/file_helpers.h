@@ -45,7 +45,8 @@ class EConvertError : public std::runtime_error {
 // is replaced only by a finished copy and a failure leaves it as it was (a link keeps its place and
 // the file it names is replaced; a device is written as it is). The copy gets the current date and
 // default permissions. Copying a file onto itself (also through a link) is refused with
-// EFCreateError, as is a destination that may not be written.
+// EFCreateError, as is a destination that may not be written. A source that is no regular file (a
+// folder, a pipe, a device) is refused with EFOpenError at once.
 // Throws EFOpenError "Cannot open file %s" (source as given), EFCreateError "Cannot create file %s"
 // (destination as an absolute path), EFReadError or EFWriteError.
 void CopyFileAs(const QString& source, const QString& destination);

@@ -1,12 +1,15 @@
 #include "components/settings_file.h"
 
+#include "platform/files/regular_file.h"
+#include "platform/files/whole_file.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace cantrevo {
@@ -159,17 +162,25 @@ private:
     QByteArray newline_ = "\n";
 };
 
-// The file's bytes; empty for a file that does not exist, nothing for one that cannot be read.
+// The file's bytes; empty for a file that does not exist, nothing for one that cannot be read or
+// is no regular file (a pipe would hold the window until a writer came, a device never ends).
 std::optional<QByteArray> readProfileBytes(const QString& path, QString* reason = nullptr) {
-    QFile file(path);
-    if (!file.exists())
+    const FileDescriptor descriptor = openRegularFile(QFile::encodeName(path).constData());
+    if (!descriptor.valid() && errno == ENOENT)
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!descriptor.valid() || !file.open(descriptor.get(), QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(openFailureText(errno));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
         if (reason)
             *reason = file.errorString();
         return std::nullopt;
     }
-    return file.readAll();
+    return bytes;
 }
 
 std::optional<int> parseInteger(const QString& text) {
@@ -271,10 +282,9 @@ bool SettingsFile::writeStrings(const QList<std::pair<QString, QString>>& values
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(folder));
-    QSaveFile file(path_);
-    const QByteArray bytes = text.bytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(file.errorString());
+    const WholeFileWrite write = writeWholeFile(path_, text.bytes());
+    if (!write.written())
+        return fail(write.reason);
     errorString_.clear();
     return true;
 }

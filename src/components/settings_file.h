@@ -4,7 +4,8 @@
 // without regard to case; the spaces around a key or a value are not part of it.
 // Every call reads or rewrites the file itself, so a write is seen by the next read at once, by
 // this object or any other. A write replaces the whole file atomically (a crash or a full disk
-// leaves the old file) and keeps every other line, section and key as it was.
+// leaves the old file) and keeps every other line, section and key as it was. A pipe or a device
+// in the file's place is neither read (every key gives its default) nor replaced.
 // Main thread; not safe to share between threads.
 
 #include <utility>

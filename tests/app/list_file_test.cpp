@@ -3,9 +3,7 @@
 #include "components/file_helpers.h"
 #include "test_files.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -48,7 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "/M\xc3\xbcsik/\xc3\xa4h.wav\r\n/\xe6\x97\xa5.wav\r\n",
                  {"/Müsik/äh.wav", "/日.wav"}},
         ReadCase{
-            "ColonsAndBackslashesKept", "C:\\A.WAV\r\n/x/a:b\\c.wav\r\n", {"C:\\A.WAV", "/x/a:b\\c.wav"}}),
+            "ColonsAndBackslashesKept", "C:\\A.WAV\r\n/x/a:b\\c.wav\r\n", {"C:\\A.WAV", "/x/a:b\\c.wav"}},
+        ReadCase{"ALineAsLongAsAPathCanBeIsKept",
+                 "/a.wav\r\n" + QByteArray(4096, 'p') + "\r\n",
+                 {"/a.wav", QString(4096, u'p')}},
+        ReadCase{"LinesLongerThanAPathAreSkipped",
+                 "/a.wav\r\n" + QByteArray(4097, 'p') + "\r\n/b.wav\r\n" + QByteArray(10 << 20, 'q'),
+                 {"/a.wav", "/b.wav"}}),
     CaseName());
 
 struct WriteCase {
@@ -126,28 +130,6 @@ TEST_F(ListFileOnDisk, FileThatCannotBeCreatedRaisesCannotCreateAndKeepsTheOldFi
     EXPECT_EQ(test::readFile(target), QByteArray("/old.wav\r\n"));
 }
 
-// Lets files of this process grow to limitBytes only, as a full disk would, while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limitBytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = limitBytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(ListFileOnDisk, WriteThatRunsOutOfSpaceRaisesAndKeepsTheOldFileWhole) {
     const QByteArray old = "/old.wav\r\n";
     test::writeFile(path("list.ALS"), old);
@@ -155,12 +137,76 @@ TEST_F(ListFileOnDisk, WriteThatRunsOutOfSpaceRaisesAndKeepsTheOldFileWhole) {
     for (int i = 0; i < 2000; ++i)
         entries.append(QStringLiteral("/some/folder/take %1.wav").arg(i));
     {
-        const FileSizeLimit limit(4096);
+        const test::FileSizeLimit limit(4096);
         EXPECT_THROW(writeListFile(path("list.ALS"), entries), EFWriteError);
     }
     EXPECT_EQ(test::readFile(path("list.ALS")), old);
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList{"list.ALS"});
 }
+
+// Saving onto a file system with no room left, for a list that fits the write buffer and one that
+// does not.
+struct FullDiskCase {
+    const char* name;
+    int entries;
+};
+
+class ListFileOnFullDisk : public ListFileOnDisk, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(ListFileOnFullDisk, RaisesWithTheReasonAndKeepsTheOldFileWhole) {
+    const QString list = path("old.ALS");
+    const QByteArray old = "/old/take one.wav\r\n/old/take two.wav\r\n/x.wav\r\n";
+    QStringList entries;
+    for (int i = 0; i < GetParam().entries; ++i)
+        entries.append(QStringLiteral("/some/folder/new take %1.wav").arg(i));
+    const std::string failure = test::runOnFullDisk(folder_.path(), [&](const std::function<void()>& fill) {
+        test::writeFile(list, old);
+        fill();
+        try {
+            writeListFile(list, entries);
+            return std::string("no error");
+        } catch (const EFWriteError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            if (!message.startsWith("Cannot write file " + list + " (") || message.endsWith("()"))
+                return "said " + message.toStdString();
+        } catch (const EFileError& error) {
+            return std::string("said ") + error.what();
+        }
+        if (test::readFile(list) != old)
+            return "the old file is now " + test::readFile(list).left(60).toStdString();
+        const QStringList left = QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden);
+        if (left != QStringList{"old.ALS"} && left != (QStringList{"filler", "old.ALS"}))
+            return "left " + left.join(", ").toStdString();
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListFileOnFullDisk,
+                         ::testing::Values(FullDiskCase{"TwoEntries", 2},
+                                           FullDiskCase{"ThousandsOfEntries", 5000}),
+                         CaseName());
+
+class ListFileOfNoFile : public ListFileOnDisk, public ::testing::WithParamInterface<test::NotAFile> {};
+
+TEST_P(ListFileOfNoFile, IsRefusedAtOnce) {
+    const QString list = path("list.ALS");
+    ASSERT_TRUE(GetParam().make(list));
+    std::string message;
+    const long long taken = test::millisecondsTaken(
+        [&] {
+            try {
+                readListFile(list);
+            } catch (const EFOpenError& error) {
+                message = error.what();
+            }
+        },
+        list);
+    EXPECT_LT(taken, 1000);
+    EXPECT_EQ(message, "Cannot open file " + list.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ListFileOfNoFile, ::testing::ValuesIn(test::notAFiles), CaseName());
 
 struct KindCase {
     const char* name;

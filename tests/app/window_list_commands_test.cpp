@@ -197,6 +197,79 @@ TEST_F(WindowListCommands, SavingAListWritesItAndOffersItAmongTheRecentLists) {
     EXPECT_EQ(SettingsFile(SettingsFile::defaultPath()).readString(QStringLiteral("Item_0"), {}), file);
 }
 
+// Saving onto a file system with no room left, run inside a child process: every failure comes
+// back as text.
+struct FullDiskSave {
+    const char* name;
+    int entries;
+};
+
+class WindowSavesOntoAFullDisk : public WindowListCommands,
+                                 public ::testing::WithParamInterface<FullDiskSave> {};
+
+TEST_P(WindowSavesOntoAFullDisk, SaysWhyKeepsTheOldListWholeAndOffersItNotAmongTheRecentLists) {
+    const QString folder = homePath() + QStringLiteral("/lists");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/old.ALS");
+    const QByteArray old = "/old/one.wav\r\n/old/two.wav\r\n/old/three.wav\r\n";
+    const std::string failure =
+        test::runOnFullDisk(folder, [&](const std::function<void()>& fill) -> std::string {
+            test::writeFile(file, old);
+            fill();
+            MainWindow& window = showWindow();
+            window.audList().clear();
+            for (int i = 0; i < GetParam().entries; ++i)
+                window.audList().addItem(QStringLiteral("/music/new take %1.wav").arg(i));
+            window.checkButtons();
+            chooseFile(file);
+            click("tbasaveAL");
+            const QString said = "Cannot write file " + file + " (";
+            const QStringList texts = messages->texts();
+            if (texts.size() != 1 || !texts[0].startsWith(said) || texts[0].endsWith("()"))
+                return "said " + texts.join(" | ").toStdString();
+            if (test::readFile(file) != old)
+                return "the old list is now " + test::readFile(file).left(60).toStdString();
+            if (!window.findChild<QMenu*>(QStringLiteral("RecentLists1"))->actions().isEmpty())
+                return "the list joined the recent lists";
+            return {};
+        });
+    EXPECT_EQ(failure, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, WindowSavesOntoAFullDisk,
+                         ::testing::Values(FullDiskSave{"TwoEntries", 2},
+                                           FullDiskSave{"ThousandsOfEntries", 5000}),
+                         CaseName());
+
+// A pipe or a device under a list file's name: every command that reads a list refuses it at once.
+class WindowOpensNoFile : public WindowListCommands, public ::testing::WithParamInterface<test::NotAFile> {};
+
+TEST_P(WindowOpensNoFile, AsAListIsRefusedAtOnceByEveryCommandThatReadsOne) {
+    const QString audition = homePath() + QStringLiteral("/set.ALS");
+    const QString passed = homePath() + QStringLiteral("/kept.PLS");
+    ASSERT_TRUE(GetParam().make(audition));
+    ASSERT_TRUE(GetParam().make(passed));
+    writeSettings(QStringLiteral("Item_0"), passed);
+    MainWindow& window = showWindow();
+    window.audList().clear();
+    window.checkButtons();
+
+    chooseFile(audition);
+    EXPECT_LT(test::millisecondsTaken([this] { click("tbaOpenAL"); }, audition), 1000);
+    chooseFile(passed);
+    EXPECT_LT(test::millisecondsTaken([this] { click("tbpOpenPL"); }, passed), 1000);
+    QAction* recent = window.findChild<QMenu*>(QStringLiteral("RecentLists1"))->actions().value(0);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_LT(test::millisecondsTaken([recent] { recent->trigger(); }, passed), 1000);
+
+    EXPECT_EQ(messages->texts(), (QStringList{"Cannot open file " + audition, "Cannot open file " + passed,
+                                              "Cannot open file " + passed}));
+    EXPECT_EQ(window.audList().count(), 0);
+    EXPECT_EQ(window.passedList().count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowOpensNoFile, ::testing::ValuesIn(test::notAFiles), CaseName());
+
 struct OpenCase {
     const char* name;
     MessageButton answer;

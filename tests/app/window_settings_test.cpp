@@ -3,13 +3,16 @@
 #include "components/settings_file.h"
 #include "components/settings_keys.h"
 #include "components/shell_tree.h"
+#include "test_files.h"
 #include "widgets/level.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -169,6 +172,74 @@ TEST_F(WindowSettings, OffersTheRecentListsOfTheSettingsFile) {
     EXPECT_TRUE(names[0].contains(QStringLiteral("first.ALS")));
     EXPECT_TRUE(names[1].contains(QStringLiteral("second.PLS")));
 }
+
+// Exit where the settings file cannot be written: run inside a child process, so every failure is
+// returned as text.
+class WindowExit : public WindowSettings {
+protected:
+    static QString settingsFolder() { return QFileInfo(SettingsFile::defaultPath()).absolutePath(); }
+
+    // Settings of the last run, among them a recent list and a preference; their bytes.
+    static QByteArray writeOldSettings() {
+        SettingsFile old(SettingsFile::defaultPath());
+        old.writeStrings({{QLatin1String("Item_0"), QStringLiteral("/lists/set.ALS")},
+                          {Keys::Delay, QStringLiteral("3")}});
+        return test::readFile(SettingsFile::defaultPath());
+    }
+
+    // Exits through the menu and tells what went wrong: the window must close, say once that the
+    // settings could not be written, and leave the old file whole.
+    std::string exitKeeping(const QByteArray& before) {
+        window_->commandAction(QStringLiteral("Exit1"))->trigger();
+        if (window_->isVisible())
+            return "the window did not close";
+        const QString said = "Cannot write the settings file " + SettingsFile::defaultPath() + ": ";
+        if (messages_.size() != 1 || !messages_[0].startsWith(said) || messages_[0] == said)
+            return "said " + QStringList(messages_.begin(), messages_.end()).join(" | ").toStdString();
+        if (test::readFile(SettingsFile::defaultPath()) != before)
+            return "the settings file is now " + test::readFile(SettingsFile::defaultPath()).toStdString();
+        return {};
+    }
+};
+
+TEST_F(WindowExit, WithAReadOnlySettingsFolderSaysOnceThatTheSettingsCouldNotBeWritten) {
+    const QByteArray before = writeOldSettings();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(test::runWithReadOnlyFolder(settingsFolder(),
+                                          [&] {
+                                              showWindow().resize(640, 480);
+                                              return exitKeeping(before);
+                                          }),
+              "");
+}
+
+TEST_F(WindowExit, OntoAFullDiskSaysSoOnceAndKeepsEverySetting) {
+    ASSERT_TRUE(QDir().mkpath(settingsFolder()));
+    EXPECT_EQ(test::runOnFullDisk(settingsFolder(),
+                                  [&](const std::function<void()>& fill) {
+                                      const QByteArray before = writeOldSettings();
+                                      fill();
+                                      showWindow().resize(640, 480);
+                                      return exitKeeping(before);
+                                  }),
+              "");
+}
+
+// A pipe or a device in the settings file's place: the window starts at once with the defaults.
+class WindowSettingsOfNoFile : public WindowSettings, public ::testing::WithParamInterface<test::NotAFile> {};
+
+TEST_P(WindowSettingsOfNoFile, StartsAtOnceWithTheDefaults) {
+    const QString file = SettingsFile::defaultPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(GetParam().make(file));
+    EXPECT_LT(test::millisecondsTaken([this] { showWindow(); }, file), 1000);
+    ASSERT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->ignoreRoot());
+    EXPECT_TRUE(window_->autoCheckExist());
+    EXPECT_EQ(window_->engine().DelaySecs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowSettingsOfNoFile, ::testing::ValuesIn(test::notAFiles), CaseName());
 
 } // namespace
 } // namespace cantrevo

@@ -72,22 +72,34 @@ TEST_F(FileHelpers, CopyReplacesALongerTarget) {
 }
 
 TEST_F(FileHelpers, CopyReadsUntilTheEndEvenAfterShortReads) {
-    // A pipe hands out what has been written so far: the first read is short, yet more follows.
-    const QString fifo = path("pipe");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QByteArray tail = patternBytes(20000);
-    std::thread writer([&] {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, "head", 4), 4);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(::write(fd, tail.constData(), static_cast<size_t>(tail.size())), tail.size());
-        ::close(fd);
-    });
-    CopyFileAs(fifo, path("copy.wav"));
-    writer.join();
-    EXPECT_EQ(readFile(path("copy.wav")), "head" + tail);
+    // A file of /proc tells no size and hands out about a page per read, fewer bytes than asked
+    // for, yet more follows.
+    const QString source = QStringLiteral("/proc/kallsyms");
+    QFile original(source);
+    if (!original.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no " << source.toStdString();
+    const QByteArray bytes = original.readAll();
+    ASSERT_GT(bytes.size(), 3 * 8192);
+    CopyFileAs(source, path("copy.wav"));
+    EXPECT_EQ(readFile(path("copy.wav")), bytes);
 }
+
+// A pipe would hold the copy until a writer came; /dev/zero would fill the target's disk.
+class CopyOfNoFile : public FileHelpers, public ::testing::WithParamInterface<test::NotAFile> {};
+
+TEST_P(CopyOfNoFile, IsRefusedAtOnceAndLeavesNoTarget) {
+    const QString source = path("take.wav");
+    ASSERT_TRUE(GetParam().make(source));
+    std::string message;
+    const long long taken = test::millisecondsTaken(
+        [&] { message = messageOf<EFOpenError>([&] { CopyFileAs(source, path("copy.wav")); }); }, source);
+    EXPECT_LT(taken, 1000);
+    EXPECT_EQ(message, "Cannot open file " + source.toStdString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"take.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CopyOfNoFile, ::testing::ValuesIn(test::notAFiles),
+                         named_cases::CaseName());
 
 TEST_F(FileHelpers, MissingSourceIsReportedUnderItsGivenName) {
     const QString missing = path("missing.wav");

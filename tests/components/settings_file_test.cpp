@@ -313,6 +313,48 @@ TEST_F(SettingsFileTest, AFullDiskIsReportedAndTheOldFileKept) {
     EXPECT_EQ(*failure, "");
 }
 
+TEST_F(SettingsFileTest, AShortWriteOntoAFullDiskIsReportedAndTheOldFileKeptWhole) {
+    const QString settingsPath = path("Cantrevo.INI");
+    const std::string failure = test::runOnFullDisk(dir_.path(), [&](const std::function<void()>& fill) {
+        const QByteArray before = "[General]\nDelay=2\nItem_0=/home/x/set.ALS\n";
+        writeFile(settingsPath, before);
+        fill();
+        SettingsFile settings(settingsPath);
+        if (settings.writeInteger(SettingsKeys::Delay, 9))
+            return std::string("the write was reported as done");
+        if (!settings.errorString().startsWith("Cannot write the settings file " + settingsPath + ": ") ||
+            settings.errorString().endsWith(": "))
+            return "said " + settings.errorString().toStdString();
+        if (readFile(settingsPath) != before)
+            return "the old file is now " + readFile(settingsPath).toStdString();
+        return std::string();
+    });
+    EXPECT_EQ(failure, "");
+}
+
+class SettingsFileOfNoFile : public SettingsFileTest, public ::testing::WithParamInterface<test::NotAFile> {};
+
+TEST_P(SettingsFileOfNoFile, GivesTheDefaultsAtOnceAndIsNotReplaced) {
+    ASSERT_TRUE(GetParam().make(path()));
+    SettingsFile settings(path());
+    int delay = 0;
+    bool written = true;
+    const long long taken = test::millisecondsTaken(
+        [&] {
+            delay = settings.readInteger(SettingsKeys::Delay, 7);
+            written = settings.writeInteger(SettingsKeys::Delay, 9);
+        },
+        path());
+    EXPECT_LT(taken, 1000);
+    EXPECT_EQ(delay, 7);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(settings.errorString(), "Cannot write the settings file " + path() + ": not a regular file");
+    EXPECT_FALSE(QFileInfo(path()).isFile()) << "replaced by a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SettingsFileOfNoFile, ::testing::ValuesIn(test::notAFiles),
+                         named_cases::CaseName());
+
 TEST(SettingsFilePlace, IsCantrevoIniInTheUsersConfigurationFolder) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/tmp/somewhere/config");

@@ -1,12 +1,19 @@
 #include "test_files.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QDir>
@@ -119,6 +126,99 @@ std::optional<std::string> runOnSmallFileSystem(const QString& folder, int sizeK
                ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options.constData()) == 0;
     };
     return runInChild(mountSmall, check);
+}
+
+const NotAFile notAFiles[2] = {
+    NotAFile{"Pipe",
+             [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    NotAFile{"LinkToDevZero", [](const QString& path) { return QFile::link("/dev/zero", path); }},
+};
+
+long long millisecondsTaken(const std::function<void()>& work, const QString& path) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread releaser([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(2), [&] { return finished; }))
+            return;
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const auto taken = std::chrono::steady_clock::now() - start;
+    {
+        const std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    releaser.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(taken).count();
+}
+
+std::string runOnFullDisk(const QString& folder,
+                          const std::function<std::string(const std::function<void()>& fill)>& check) {
+    const auto fillFileSystem = [&folder] {
+        const QByteArray filler = QFile::encodeName(folder + QStringLiteral("/filler"));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string block(4096, 'f');
+        // Whole blocks first, then single bytes for what is left of the last one.
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (fd >= 0 && ::write(fd, "f", 1) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    };
+    if (std::optional<std::string> result =
+            runOnSmallFileSystem(folder, 256, [&] { return check(fillFileSystem); }))
+        return *result;
+    const auto ignoreSizeSignal = [] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; };
+    const auto limitFileSizes = [] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    return runInChild(ignoreSizeSignal, [&] { return check(limitFileSizes); })
+        .value_or("cannot run a check in a child process");
+}
+
+std::string runWithReadOnlyFolder(const QString& folder, const std::function<std::string()>& check) {
+    const QByteArray native = QFile::encodeName(folder);
+    const auto bindReadOnly = [&] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+               ::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    };
+    if (std::optional<std::string> result = runInChild(bindReadOnly, check))
+        return *result;
+    struct stat status {};
+    ::stat(native.constData(), &status);
+    ::chmod(native.constData(), 0555);
+    const std::optional<std::string> result = runInChild([] { return true; }, check);
+    ::chmod(native.constData(), status.st_mode & 07777);
+    return result.value_or("cannot run a check in a child process");
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long limitBytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    savedBytes_ = limit.rlim_cur;
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = limitBytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = savedBytes_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
 }
 
 bool mountPrivately(const char* fileSystemType, const QString& folder) {

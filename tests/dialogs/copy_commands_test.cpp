@@ -313,28 +313,63 @@ TEST_F(CopyCommands, ACloseAskedForMeanwhileEndsTheRunAfterTheCurrentFile) {
 }
 
 TEST_F(CopyCommands, TheWindowHandlesEventsWhileTheBytesMove) {
-    // A source that yields its bytes only once an event of the window has written them: the copy
-    // can end only if the window keeps handling its events meanwhile.
+    // A target that takes the bytes only once an event of the window has opened its reading end:
+    // the copy can end only if the window keeps handling its events meanwhile.
     QDir().mkpath(path("out"));
-    const QString pipe = path("in/live.wav");
-    QDir().mkpath(path("in"));
+    const QString pipe = path("out/live.wav");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    window.setEntries(WindowList::Passed, {pipe});
+    window.setEntries(WindowList::Passed, {file("in/live.wav")});
+    int reader = -1;
     window.onStatus = [&](int, const QString& text) {
         if (!text.startsWith("Copying"))
             return;
         QTimer::singleShot(0, window.window(), [&] {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
-            ASSERT_GE(fd, 0);
-            EXPECT_EQ(::write(fd, "sound", 5), 5);
-            ::close(fd);
+            reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         });
     };
-    MessageScript messages({MessageButton::No});
+    MessageScript messages({MessageButton::Yes, MessageButton::No});
     WhenShown<CopyDir> dialog(confirmFolder(path("out")));
     copy.copyPassedFiles();
-    EXPECT_EQ(readFile(path("out/live.wav")), "sound");
+    ASSERT_GE(reader, 0);
+    char got[32] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 11);
+    EXPECT_EQ(QByteArray(got), "in/live.wav");
+    ::close(reader);
 }
+
+// Entries that are no file to copy: each is refused at once with the copy's own error, by the Copy
+// command and by the quick copy alike.
+class CopyOfNoFile : public CopyCommands, public ::testing::WithParamInterface<test::NotAFile> {};
+
+TEST_P(CopyOfNoFile, IsRefusedAtOnceByTheCopyCommand) {
+    QDir().mkpath(path("out"));
+    const QString entry = path("in/take.wav");
+    QDir().mkpath(path("in"));
+    ASSERT_TRUE(GetParam().make(entry));
+    window.setEntries(WindowList::Passed, {entry});
+    MessageScript messages;
+    WhenShown<CopyDir> dialog(confirmFolder(path("out")));
+    EXPECT_LT(test::millisecondsTaken([&] { copy.copyPassedFiles(); }, entry), 1000);
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{plainError("Cannot open file " + entry)});
+    EXPECT_EQ(filesIn("out"), QStringList());
+    EXPECT_FALSE(window.toolRunning);
+}
+
+TEST_P(CopyOfNoFile, IsRefusedAtOnceByTheQuickCopy) {
+    const QString entry = path("take.wav");
+    ASSERT_TRUE(GetParam().make(entry));
+    FileDialogScript files({{path("copy.wav")}});
+    MessageScript messages;
+    bool copied = true;
+    EXPECT_LT(test::millisecondsTaken([&] { copied = quickCopy(window, entry); }, entry), 1000);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(messages.questions(), std::vector<Asked>{plainError("Cannot open file " + entry)});
+    EXPECT_FALSE(QFileInfo::exists(path("copy.wav")));
+    EXPECT_FALSE(window.toolRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, CopyOfNoFile, ::testing::ValuesIn(test::notAFiles),
+                         named_cases::CaseName());
 
 TEST_F(CopyCommands, ClearReadOnlyLetsTheOwnerWrite) {
     const QString take = file("take.wav");

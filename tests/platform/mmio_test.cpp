@@ -230,6 +230,14 @@ TEST_F(Mmio, OpeningAPipeForReadingNeverWaitsForAWriter) {
     EXPECT_LE(opening.get(), 0);
 }
 
+// A device under a wave file's name would be read without end.
+TEST_F(Mmio, AFileThatIsALinkToADeviceIsNotOpenedForReading) {
+    const std::string name = path("zero.wav");
+    ASSERT_EQ(::symlink("/dev/zero", name.c_str()), 0);
+    EXPECT_FALSE(MmioFile::open(name, MmioFile::Mode::read));
+    EXPECT_EQ(errno, EINVAL);
+}
+
 TEST_F(Mmio, CreateTruncatesAnExistingFile) {
     const std::string name = path("old.bin");
     writeAll(name, pattern(50));

@@ -26,6 +26,8 @@ public:
     }
 
     int get() const { return fd_; }
+    // Gives up the descriptor without closing it.
+    int release() { return std::exchange(fd_, -1); }
     bool valid() const { return fd_ >= 0; }
 
     // Closes now and gives close's result: a full disk or a network file system may only say so

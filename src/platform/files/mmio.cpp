@@ -1,5 +1,7 @@
 #include "platform/files/mmio.h"
 
+#include "platform/files/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -51,13 +53,15 @@ std::unique_ptr<MmioFile> MmioFile::open(const std::string& name, Mode mode) {
         errno = ENOENT;
         return nullptr;
     }
-    // Non-blocking, so that a pipe or device under a wave file's name answers at once (with nothing to
-    // read) instead of holding the caller until a writer appears; regular files do not notice.
-    const int flags = mode == Mode::read ? O_RDONLY | O_NONBLOCK : O_RDWR | O_CREAT | O_TRUNC;
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // A wave file is read only from a regular file: a pipe under its name would hold the caller
+    // until a writer appeared, and a device would be read without end.
+    FileDescriptor file =
+        mode == Mode::read
+            ? openRegularFile(name.c_str())
+            : FileDescriptor(::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file.valid())
         return nullptr;
-    return std::unique_ptr<MmioFile>(new MmioFile(fd, mode));
+    return std::unique_ptr<MmioFile>(new MmioFile(file.release(), mode));
 }
 
 MmioFile::MmioFile(int fd, Mode mode)

@@ -52,7 +52,7 @@ struct ChunkInfo {
 class MmioFile {
 public:
     enum class Mode {
-        read,  // an existing file, reading only
+        read,  // an existing regular file, reading only (a pipe or a device is refused)
         create // created or truncated, reading and writing
     };
     static constexpr std::size_t defaultBufferBytes = 8192;
