@@ -917,7 +917,11 @@ void MainWindow::onExit() {
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
+    // Said as Audio Properties says it, so that a missing volume control is not met with silence.
+    const QString mixer = settings_.readString(SettingsKeys::Mixer, defaultMixer());
+    if (!LaunchFile(mixer, {}, {}, 0))
+        showMessage(this, MessageKind::Information, texts::mixerNotStarted.arg(mixer), MessageButton::OK,
+                    HelpContext::Mixer);
 }
 
 void MainWindow::onHelpContents() {
