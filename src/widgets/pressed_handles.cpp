@@ -1,0 +1,59 @@
+#include "widgets/pressed_handles.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPainter>
+#include <QSet>
+#include <QSplitter>
+
+namespace cantrevo {
+
+namespace {
+
+class PressedHandles : public QObject {
+public:
+    PressedHandles(const QColor& color, QObject* parent) : QObject(parent), color_(color) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* handle = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                held_.insert(handle);
+                handle->update();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && held_.remove(handle))
+                handle->update();
+            break;
+        case QEvent::Paint:
+            if (held_.contains(handle)) {
+                QPainter painter(handle);
+                painter.fillRect(handle->rect(), color_);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QColor color_;
+    QSet<QObject*> held_;
+};
+
+} // namespace
+
+void colourHandlesWhilePressed(QSplitter& splitter, const QColor& color) {
+    auto* filter = new PressedHandles(color, &splitter);
+    // Handle 0 stands before the first pane and is never shown.
+    for (int i = 1; i < splitter.count(); ++i)
+        splitter.handle(i)->installEventFilter(filter);
+}
+
+} // namespace cantrevo
