@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QUrl>
 
 namespace cantrevo {
@@ -97,26 +100,44 @@ void FileList::replace(const QStringList& entries) {
 
 void FileList::removeAt(int row) {
     if (row >= 0 && row < count())
-        widget_.model()->removeRow(row);
+        removeQuietly([&] { widget_.model()->removeRow(row); });
 }
 
 int FileList::removeIf(const std::function<bool(const QString& entry)>& doomed) {
     int removed = 0;
-    int row = count() - 1;
-    while (row >= 0) {
-        if (!doomed(entry(row))) {
-            --row;
-            continue;
+    removeQuietly([&] {
+        int row = count() - 1;
+        while (row >= 0) {
+            if (!doomed(entry(row))) {
+                --row;
+                continue;
+            }
+            const int last = row;
+            while (row - 1 >= 0 && doomed(entry(row - 1)))
+                --row;
+            widget_.model()->removeRows(row, last - row + 1);
+            removed += last - row + 1;
+            // The entry before the run was just found to stay.
+            row -= 2;
         }
-        const int last = row;
-        while (row - 1 >= 0 && doomed(entry(row - 1)))
-            --row;
-        widget_.model()->removeRows(row, last - row + 1);
-        removed += last - row + 1;
-        // The entry before the run was just found to stay.
-        row -= 2;
-    }
+    });
     return removed;
+}
+
+void FileList::removeQuietly(const std::function<void()>& removal) {
+    // The view would move the selection of a removed row on to the next one and tell it as a change
+    // of the selection, as if the user had chosen that entry. A selected entry that stays stays
+    // selected; once it is gone, nothing is.
+    const QSignalBlocker quiet(&widget_);
+    QItemSelectionModel& selection = *widget_.selectionModel();
+    const QPersistentModelIndex selected = selection.selectedRows().value(0);
+    removal();
+    if (selected.isValid()) {
+        selection.setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection.clearSelection();
+        selection.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void FileList::clear() {
