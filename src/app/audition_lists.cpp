@@ -1,6 +1,7 @@
 #include "app/audition_lists.h"
 
 #include "components/message_texts.h"
+#include "widgets/list_rows.h"
 
 #include <algorithm>
 #include <utility>
@@ -173,13 +174,20 @@ namespace {
 // The data of a drag of rows between the lists: the origin of the lists, then the list's number.
 const QString rowDragFormat = QStringLiteral("application/x-cantrevo-list-rows");
 
+// How far the lists scroll sideways at the least, and how high their rows are at the least; a row is
+// as wide as its whole text and as high as its font needs.
+constexpr int horizontalExtentPx = 400;
+constexpr int rowHeightPx = 14;
+
 // A list takes drops of its own rows, of the other list's and of files; the lists start their drags
 // themselves, so that a drop never moves rows away and names the list it came from.
 void prepareListWidget(QListWidget& widget) {
     widget.setSelectionMode(QAbstractItemView::SingleSelection);
     widget.setDragDropMode(QAbstractItemView::DropOnly);
-    // Rows of one height spare the view measuring every row of a long list.
-    widget.setUniformItemSizes(true);
+    // Every row is measured, so that the view scrolls as far as its widest entry; rows of one size
+    // would all be sized like one of them and cut the longer ones.
+    widget.setUniformItemSizes(false);
+    widget.setItemDelegate(new ListRows(horizontalExtentPx, rowHeightPx, &widget));
 }
 
 // The rows of source's selection, in list order.
