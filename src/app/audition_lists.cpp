@@ -184,10 +184,9 @@ constexpr int rowHeightPx = 14;
 void prepareListWidget(QListWidget& widget) {
     widget.setSelectionMode(QAbstractItemView::SingleSelection);
     widget.setDragDropMode(QAbstractItemView::DropOnly);
-    // Every row is measured, so that the view scrolls as far as its widest entry; rows of one size
-    // would all be sized like one of them and cut the longer ones.
-    widget.setUniformItemSizes(false);
-    widget.setItemDelegate(new ListRows(horizontalExtentPx, rowHeightPx, &widget));
+    // Rows of one size, sized for the widest entry, so that the view scrolls as far as that entry
+    // without measuring every row of a long list at each change.
+    widget.setItemDelegate(new ListRows(widget, horizontalExtentPx, rowHeightPx));
 }
 
 // The rows of source's selection, in list order.

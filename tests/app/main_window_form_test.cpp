@@ -327,6 +327,14 @@ TEST_F(MainWindowForm, ShowsTheListsRowsFourteenPixelsHigh) {
         EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 14) << list->objectName().toStdString();
         EXPECT_EQ(list->visualItemRect(list->item(1)).top(), list->visualItemRect(list->item(0)).top() + 14)
             << list->objectName().toStdString();
+        // A larger font gets rows as high as it needs.
+        QFont large = list->font();
+        large.setPixelSize(24);
+        list->setFont(large);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return list->visualItemRect(list->item(0)).height() >= QFontMetrics(large).height(); },
+            2000))
+            << list->objectName().toStdString();
     }
 }
 

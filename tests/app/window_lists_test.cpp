@@ -150,6 +150,10 @@ TEST_F(WindowLists, ALongEntryShowsWholeWhenScrolledToWhateverComesAfterIt) {
         const QRect shown = list->visualItemRect(list->item(0));
         EXPECT_GE(shown.width(), textWidth) << list->objectName().toStdString();
         EXPECT_LE(shown.left() + textWidth, list->viewport()->width()) << list->objectName().toStdString();
+        // Without it the list scrolls no further than its least extent again.
+        delete list->takeItem(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar.maximum() + list->viewport()->width() == 400; }, 2000))
+            << list->objectName().toStdString();
     }
 }
 
