@@ -13,7 +13,12 @@ namespace {
 
 class PressedHandles : public QObject {
 public:
-    PressedHandles(const QColor& color, QObject* parent) : QObject(parent), color_(color) {}
+    // Owned by the splitter; watches the handles it has now. Handle 0 stands before the first pane
+    // and is never shown.
+    PressedHandles(QSplitter& splitter, const QColor& color) : QObject(&splitter), color_(color) {
+        for (int i = 1; i < splitter.count(); ++i)
+            splitter.handle(i)->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -50,10 +55,7 @@ private:
 } // namespace
 
 void colourHandlesWhilePressed(QSplitter& splitter, const QColor& color) {
-    auto* filter = new PressedHandles(color, &splitter);
-    // Handle 0 stands before the first pane and is never shown.
-    for (int i = 1; i < splitter.count(); ++i)
-        splitter.handle(i)->installEventFilter(filter);
+    new PressedHandles(splitter, color);
 }
 
 } // namespace cantrevo
