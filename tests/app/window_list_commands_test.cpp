@@ -196,6 +196,7 @@ TEST_F(WindowListCommands, SavingAListWritesItAndOffersItAmongTheRecentLists) {
     auto* recent = window.findChild<QMenu*>(QStringLiteral("RecentLists1"));
     ASSERT_EQ(recent->actions().size(), 1);
     EXPECT_TRUE(recent->menuAction()->isEnabled());
+    EXPECT_TRUE(recent->isEnabled()) << "the menu opens, not only its item";
     EXPECT_EQ(SettingsFile(SettingsFile::defaultPath()).readString(QStringLiteral("Item_0"), {}), file);
 }
 
