@@ -2,6 +2,7 @@
 
 #include "app/wave_details.h"
 #include "audio/utils.h"
+#include "platform/files/mmio.h"
 #include "playback/wave_file.h"
 #include "playback/wave_out.h"
 #include "widgets/elapsed_time_field.h"
@@ -10,7 +11,7 @@
 #include <exception>
 #include <limits>
 
-#include <QFileInfo>
+#include <QFile>
 
 namespace cantrevo {
 
@@ -163,7 +164,8 @@ void AuditionEngine::resetAllDevices() {
 }
 
 void AuditionEngine::showEntryDetails(const QString& path) {
-    if (!QFileInfo::exists(path)) {
+    // A folder, like a name that names nothing, is no file to show.
+    if (!mmioFileExists(QFile::encodeName(path).toStdString())) {
         view_.reportFileNotFound();
         return;
     }

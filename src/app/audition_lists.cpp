@@ -1,6 +1,7 @@
 #include "app/audition_lists.h"
 
 #include "components/message_texts.h"
+#include "widgets/list_rows.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,10 +9,13 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QUrl>
 
 namespace cantrevo {
@@ -97,26 +101,44 @@ void FileList::replace(const QStringList& entries) {
 
 void FileList::removeAt(int row) {
     if (row >= 0 && row < count())
-        widget_.model()->removeRow(row);
+        removeQuietly([&] { widget_.model()->removeRow(row); });
 }
 
 int FileList::removeIf(const std::function<bool(const QString& entry)>& doomed) {
     int removed = 0;
-    int row = count() - 1;
-    while (row >= 0) {
-        if (!doomed(entry(row))) {
-            --row;
-            continue;
+    removeQuietly([&] {
+        int row = count() - 1;
+        while (row >= 0) {
+            if (!doomed(entry(row))) {
+                --row;
+                continue;
+            }
+            const int last = row;
+            while (row - 1 >= 0 && doomed(entry(row - 1)))
+                --row;
+            widget_.model()->removeRows(row, last - row + 1);
+            removed += last - row + 1;
+            // The entry before the run was just found to stay.
+            row -= 2;
         }
-        const int last = row;
-        while (row - 1 >= 0 && doomed(entry(row - 1)))
-            --row;
-        widget_.model()->removeRows(row, last - row + 1);
-        removed += last - row + 1;
-        // The entry before the run was just found to stay.
-        row -= 2;
-    }
+    });
     return removed;
+}
+
+void FileList::removeQuietly(const std::function<void()>& removal) {
+    // The view would move the selection of a removed row on to the next one and tell it as a change
+    // of the selection, as if the user had chosen that entry. A selected entry that stays stays
+    // selected; once it is gone, nothing is.
+    const QSignalBlocker quiet(&widget_);
+    QItemSelectionModel& selection = *widget_.selectionModel();
+    const QPersistentModelIndex selected = selection.selectedRows().value(0);
+    removal();
+    if (selected.isValid()) {
+        selection.setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection.clearSelection();
+        selection.setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void FileList::clear() {
@@ -152,13 +174,19 @@ namespace {
 // The data of a drag of rows between the lists: the origin of the lists, then the list's number.
 const QString rowDragFormat = QStringLiteral("application/x-cantrevo-list-rows");
 
+// How far the lists scroll sideways at the least, and how high their rows are at the least; a row is
+// as wide as its whole text and as high as its font needs.
+constexpr int horizontalExtentPx = 400;
+constexpr int rowHeightPx = 14;
+
 // A list takes drops of its own rows, of the other list's and of files; the lists start their drags
 // themselves, so that a drop never moves rows away and names the list it came from.
 void prepareListWidget(QListWidget& widget) {
     widget.setSelectionMode(QAbstractItemView::SingleSelection);
     widget.setDragDropMode(QAbstractItemView::DropOnly);
-    // Rows of one height spare the view measuring every row of a long list.
-    widget.setUniformItemSizes(true);
+    // Rows of one size, sized for the widest entry, so that the view scrolls as far as that entry
+    // without measuring every row of a long list at each change.
+    widget.setItemDelegate(new ListRows(widget, horizontalExtentPx, rowHeightPx));
 }
 
 // The rows of source's selection, in list order.

@@ -44,6 +44,8 @@ public:
     int merge(const QStringList& paths);
     // The list becomes exactly entries, duplicates included.
     void replace(const QStringList& entries);
+    // A removal leaves the selected entry selected while it stays, and nothing selected once it goes;
+    // it never tells the widget's own selection signals.
     void removeAt(int row);
     // Removes every entry for which doomed holds; returns how many went. Runs of neighbours go at once.
     int removeIf(const std::function<bool(const QString& entry)>& doomed);
@@ -62,6 +64,7 @@ private:
     void rowsInserted(int first, int last);
     void rowsAboutToBeRemoved(int first, int last);
     void rebuildIndex();
+    void removeQuietly(const std::function<void()>& removal);
     void forget(const QString& text);
 
     QListWidget& widget_;

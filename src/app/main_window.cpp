@@ -32,6 +32,7 @@
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
+#include "widgets/pressed_handles.h"
 #include "widgets/progress_gauge.h"
 #include "widgets/toolbar_icons.h"
 
@@ -82,7 +83,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->DockPassedList->setWindowFlags(Qt::Widget);
     hints_ = new HintSwitches(this);
     // A splitter shows red while it is being dragged.
-    ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
+    colourHandlesWhilePressed(*ui_->Panel1, Qt::red);
 
     buildChain();
     buildLists();
@@ -919,7 +920,11 @@ void MainWindow::onExit() {
 }
 
 void MainWindow::onMixer() {
-    LaunchFile(settings_.readString(SettingsKeys::Mixer, defaultMixer()), {}, {}, 0);
+    // Said as Audio Properties says it, so that a missing volume control is not met with silence.
+    const QString mixer = settings_.readString(SettingsKeys::Mixer, defaultMixer());
+    if (!LaunchFile(mixer, {}, {}, 0))
+        showMessage(this, MessageKind::Information, texts::mixerNotStarted.arg(mixer), MessageButton::OK,
+                    HelpContext::Mixer);
 }
 
 void MainWindow::onHelpContents() {

@@ -86,6 +86,9 @@ inline const QString fileNotFound = QStringLiteral("File Not Found");
 // Mixer and audio properties
 inline const QString noSoundSettings = QStringLiteral(
     "No sound settings program is installed.\nInstall one, such as pavucontrol, to set the sound devices.");
+inline const QString mixerNotStarted =
+    QStringLiteral("The mixer program could not be started:\n%1\n\nInstall a volume control, such as "
+                   "pavucontrol, or choose one in Preferences.");
 
 // Printing a list
 inline const QString preparingPrint = QStringLiteral("Preparing Print...");

@@ -26,10 +26,16 @@ constexpr int statusPanel = 2;
 
 void CopyCommand::copyPassedFiles() {
     QWidget* parent = window_.window();
-    if (copyDestDir_.isEmpty()) {
+    // After a run that failed, the dialog offers its folder again, so that another can be chosen.
+    if (copyDestDir_.isEmpty() || lastRunFailed_) {
         CopyDir dialog(window_.settings(), parent);
-        if (dialog.exec() != QDialog::Accepted)
+        if (lastRunFailed_)
+            dialog.setFolder(copyDestDir_);
+        lastRunFailed_ = false;
+        if (dialog.exec() != QDialog::Accepted) {
+            copyDestDir_.clear();
             return;
+        }
         copyDestDir_ = dialog.copyDestDir();
     }
     QString folder = copyDestDir_;
@@ -47,9 +53,10 @@ void CopyCommand::copyPassedFiles() {
             copyDestDir_.clear();
             return;
         }
-        // Said once; the folder is kept, so that the next Copy tries it again without the dialog.
+        // Said once; the folder is kept for the next Copy's dialog.
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
             showMessage(parent, MessageKind::Error, texts::errorCreatingDirectory, MessageButton::OK);
+            lastRunFailed_ = true;
             return;
         }
     }
@@ -74,8 +81,9 @@ void CopyCommand::copyInto(const QString& folder) {
             try {
                 runBesideEventLoop([&] { CopyFileAs(entry, target); });
             } catch (const std::exception& error) {
-                // The run ends here and keeps its folder: the next Copy goes there at once.
+                // The run ends here and keeps its folder, which the next Copy's dialog offers.
                 showError(parent, error);
+                lastRunFailed_ = true;
                 return;
             }
             clearReadOnly(target);

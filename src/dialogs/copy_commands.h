@@ -15,8 +15,8 @@ class CopyCommand {
 public:
     explicit CopyCommand(MainWindowAccess& window) : window_(window) {}
 
-    // Copies the Passed list's files into the folder chosen in the folder dialog, or at once into
-    // the folder of a run that ended early.
+    // Copies the Passed list's files into the folder chosen in the folder dialog, which offers the
+    // folder of a run that failed; a run stopped early by a close goes on into its folder at once.
     void copyPassedFiles();
 
     // The folder of the run under way, or of one that ended early; empty otherwise.
@@ -28,6 +28,8 @@ private:
 
     MainWindowAccess& window_;
     QString copyDestDir_;
+    // The last run kept its folder because a copy or the folder's creation failed.
+    bool lastRunFailed_ = false;
 };
 
 // Copies source to a name chosen in the save dialog, replacing a file of that name; true when it was

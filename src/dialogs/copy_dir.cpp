@@ -22,6 +22,10 @@ CopyDir::CopyDir(const SettingsFile& settings, QWidget* parent)
 
 CopyDir::~CopyDir() = default;
 
+void CopyDir::setFolder(const QString& folder) {
+    ui_->deCopyto->setText(folder);
+}
+
 void CopyDir::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         centreOnScreen(*this);

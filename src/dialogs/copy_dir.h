@@ -22,6 +22,9 @@ public:
     explicit CopyDir(const SettingsFile& settings, QWidget* parent = nullptr);
     ~CopyDir() override;
 
+    // Shows folder in place of the setting.
+    void setFolder(const QString& folder);
+
     // The folder exactly as shown when OK was clicked (a closing "/" included); empty after Cancel.
     const QString& copyDestDir() const { return copyDestDir_; }
 

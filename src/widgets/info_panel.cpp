@@ -2,9 +2,12 @@
 
 #include "widgets/device_pixels_p.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QToolTip>
 
 namespace cantrevo {
 namespace {
@@ -54,6 +57,18 @@ QSize MMPanel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     return QSize(2 * (frameDip + paddingDip) + metrics.horizontalAdvance(QStringLiteral("...")),
                  metrics.height() + 2 * frameDip);
+}
+
+bool MMPanel::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    if (shownText() != text_) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text_, this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void MMPanel::paintEvent(QPaintEvent*) {

@@ -16,13 +16,15 @@ public:
     // The whole text; repaints only when it changes.
     QString text() const { return text_; }
     void setText(const QString& text);
-    // The text as the face shows it: cut short with an ellipsis where the whole does not fit.
+    // The text as the face shows it: cut short with an ellipsis where the whole does not fit. A text
+    // cut short shows whole in a tooltip while the mouse rests on the panel.
     QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -135,6 +135,18 @@ TEST(ListRemoveIf, RemovesEveryMatchKeepsTheOrderAndTheSelectedSurvivor) {
     EXPECT_TRUE(two.lists.addToAuditionList(QStringLiteral("/x2")));
 }
 
+TEST(ListRemoveAt, OfTheSelectedEntryLeavesNothingSelectedAndTellsNoSelectionChange) {
+    TwoLists two;
+    two.lists.audition().replace({"/a", "/b", "/c"});
+    two.audlist->setCurrentRow(1);
+    QSignalSpy selectionChanges(two.audlist, &QListWidget::itemSelectionChanged);
+    two.lists.audition().removeAt(1);
+    EXPECT_EQ(TwoLists::entries(*two.audlist), (QStringList{"/a", "/c"}));
+    EXPECT_EQ(two.lists.audition().selectedRow(), -1);
+    EXPECT_EQ(two.audlist->currentRow(), -1);
+    EXPECT_EQ(selectionChanges.count(), 0);
+}
+
 TEST(ListChanges, TellEachRemovedRowLastFirstAndAClearOnce) {
     TwoLists two;
     two.lists.audition().replace({"/x1", "/keep", "/x2", "/x3"});

@@ -318,6 +318,26 @@ TEST_F(MainWindowForm, OffersTheTwoListsForSingleSelectionWithTheirHints) {
     EXPECT_EQ(window.folderTree().property("helpContext").toInt(), 10);
 }
 
+TEST_F(MainWindowForm, ShowsTheListsRowsFourteenPixelsHigh) {
+    MainWindow& window = makeWindow();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QListWidget* list : {&window.audList(), &window.passedList()}) {
+        list->addItems({QStringLiteral("/a.wav"), QStringLiteral("/b.wav")});
+        EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 14) << list->objectName().toStdString();
+        EXPECT_EQ(list->visualItemRect(list->item(1)).top(), list->visualItemRect(list->item(0)).top() + 14)
+            << list->objectName().toStdString();
+        // A larger font gets rows as high as it needs.
+        QFont large = list->font();
+        large.setPixelSize(24);
+        list->setFont(large);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return list->visualItemRect(list->item(0)).height() >= QFontMetrics(large).height(); },
+            2000))
+            << list->objectName().toStdString();
+    }
+}
+
 TEST_F(MainWindowForm, RootsTheFolderTreeAtTheDesktopShowingFoldersOnly) {
     MainWindow& window = makeWindow();
     EXPECT_TRUE(window.folderTree().RootUsePIDL());

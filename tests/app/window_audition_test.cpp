@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -193,6 +194,33 @@ TEST_F(WindowAudition, ClosingTheWindowWhilePlayingCutsTheFileOff) {
     EXPECT_GT(heardBytes, 44);
     EXPECT_LT(heardBytes, 8000 * 30);
 }
+
+// An entry that names no file, or a folder, is no file to show.
+struct NoFileCase {
+    const char* name;
+    bool folder;
+};
+
+class WindowAuditionNoFile : public WindowAudition, public ::testing::WithParamInterface<NoFileCase> {};
+
+TEST_P(WindowAuditionNoFile, ChoosingTheEntrySaysFileNotFound) {
+    MainWindow& window = showWindow();
+    const QString path = homePath() + QStringLiteral("/take.wav");
+    if (GetParam().folder) {
+        ASSERT_TRUE(QDir().mkpath(path));
+    }
+    QListWidget& list = window.passedList();
+    list.addItem(path);
+    focus(&list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(0)).isValid(); }, 2000));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    EXPECT_EQ(messages_, std::vector<QString>{QStringLiteral("File Not Found")});
+    EXPECT_EQ(panel("mmpFilename"), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, WindowAuditionNoFile,
+                         ::testing::Values(NoFileCase{"Missing", false}, NoFileCase{"Folder", true}),
+                         named_cases::CaseName());
 
 } // namespace
 } // namespace cantrevo

@@ -3,12 +3,14 @@
 #include "app/invalid_files.h"
 #include "app/list_commands.h"
 #include "components/message_dialog.h"
+#include "components/message_texts.h"
 #include "components/settings_file.h"
 #include "components/settings_keys.h"
 #include "components/shell_tree.h"
 #include "list_widgets.h"
 #include "playback/wave_file.h"
 #include "test_files.h"
+#include "widgets/info_panel.h"
 #include "window_fixture.h"
 
 #include <deque>
@@ -194,6 +196,7 @@ TEST_F(WindowListCommands, SavingAListWritesItAndOffersItAmongTheRecentLists) {
     auto* recent = window.findChild<QMenu*>(QStringLiteral("RecentLists1"));
     ASSERT_EQ(recent->actions().size(), 1);
     EXPECT_TRUE(recent->menuAction()->isEnabled());
+    EXPECT_TRUE(recent->isEnabled()) << "the menu opens, not only its item";
     EXPECT_EQ(SettingsFile(SettingsFile::defaultPath()).readString(QStringLiteral("Item_0"), {}), file);
 }
 
@@ -398,6 +401,100 @@ TEST_F(WindowListCommands, ClearingTheListPlayingEndsTheRunAfterTheFilePlaying) 
     EXPECT_EQ(window.player().Wave().FileName(),
               (homePath() + QStringLiteral("/PassedList-0.wav")).toStdString());
 }
+
+// A removal of the Audition list's selected entry, as a person makes it.
+struct RemovalCase {
+    const char* name;
+    enum class Command { DeleteListEntry, DeleteSelectedFile, CheckFilesExist, CheckFilesAreValid } command;
+    // What the selected entry's file is when it is removed: a WAVE file, no file, or not a WAVE file.
+    enum class Selected { Wave, Missing, NotAWave } selected;
+    // What the command itself says, in order.
+    QStringList said;
+};
+
+class WindowRemovals : public WindowListCommands, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(WindowRemovals, LeaveNothingSelectedAndLoadNoOtherEntrysDetails) {
+    using enum RemovalCase::Command;
+    using enum RemovalCase::Selected;
+    MainWindow& window = showWindow();
+    QListWidget& list = window.audList();
+    fillWithWaves(list, 3, 500);
+    const QStringList all = TwoLists::entries(list);
+    if (GetParam().selected == Missing)
+        ASSERT_TRUE(QFile::remove(all[1]));
+    else if (GetParam().selected == NotAWave)
+        test::writeFile(all[1], "not a wave file");
+    window.checkButtons();
+    focus(&list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(1)).isValid(); }, 2000));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, test::rowCentre(list, 1));
+    ASSERT_EQ(window.selectedEntry(WindowList::Audition), 1);
+    const QString detailsShown = window.findChild<MMPanel*>(QStringLiteral("mmpFilename"))->text();
+    messages->asked.clear();
+
+    const InvalidFiles::ShowHook previous = InvalidFiles::setShowHook([](InvalidFiles& dialog) {
+        dialog.show();
+        QTest::mouseClick(dialog.bbDeleteAll(), Qt::LeftButton);
+        QTest::mouseClick(dialog.bbOK(), Qt::LeftButton);
+    });
+    switch (GetParam().command) {
+    case DeleteListEntry:
+        QTest::keyClick(&list, Qt::Key_Delete);
+        break;
+    case DeleteSelectedFile:
+        messages->answer(MessageButton::Yes);
+        QTest::keyClick(&list, Qt::Key_Delete, Qt::ControlModifier);
+        break;
+    case CheckFilesExist:
+        messages->answer(MessageButton::Yes);
+        trigger("CheckFilesExist2");
+        break;
+    case CheckFilesAreValid:
+        trigger("CheckFilesAreValid1");
+        break;
+    }
+    InvalidFiles::setShowHook(previous);
+    QApplication::processEvents();
+
+    EXPECT_EQ(TwoLists::entries(list), (QStringList{all[0], all[2]}));
+    EXPECT_EQ(window.selectedEntry(WindowList::Audition), -1);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(messages->texts(), GetParam().said);
+    EXPECT_EQ(window.findChild<MMPanel*>(QStringLiteral("mmpFilename"))->text(), detailsShown);
+
+    // Space keeps nothing, and Del asks for an entry to delete.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    focus(&list);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(window.passedList().count(), 0);
+    messages->asked.clear();
+    QTest::keyClick(&list, Qt::Key_Delete);
+    ASSERT_EQ(messages->asked.size(), 1U);
+    EXPECT_EQ(messages->asked[0].helpContext, 308);
+    EXPECT_EQ(list.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WindowRemovals,
+                         ::testing::Values(RemovalCase{"DeleteListEntry",
+                                                       RemovalCase::Command::DeleteListEntry,
+                                                       RemovalCase::Selected::Wave,
+                                                       {}},
+                                           RemovalCase{"DeleteSelectedFile",
+                                                       RemovalCase::Command::DeleteSelectedFile,
+                                                       RemovalCase::Selected::Wave,
+                                                       {texts::deleteSelectedFile}},
+                                           RemovalCase{
+                                               "CheckFilesExist",
+                                               RemovalCase::Command::CheckFilesExist,
+                                               RemovalCase::Selected::Missing,
+                                               {texts::removeDefunctAudition, texts::filesRemoved.arg(1)}},
+                                           RemovalCase{"CheckFilesAreValid",
+                                                       RemovalCase::Command::CheckFilesAreValid,
+                                                       RemovalCase::Selected::NotAWave,
+                                                       {}}),
+                         CaseName());
 
 } // namespace
 } // namespace cantrevo

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -131,6 +132,42 @@ TEST_F(WindowLists, AuditionsAFolderFromStartToEnd) {
     EXPECT_EQ(TwoLists::entries(window.passedList()), QStringList({folder + QStringLiteral("/one.wav")}));
     EXPECT_EQ(window.passedHeader().text(), QStringLiteral("Passed List (1 Files)"));
     EXPECT_TRUE(messages_.empty());
+}
+
+// A long path with a short one after it: each list scrolls far enough to show the long one whole.
+TEST_F(WindowLists, ALongEntryShowsWholeWhenScrolledToWhateverComesAfterIt) {
+    MainWindow& window = showWindow();
+    const QString longPath =
+        QStringLiteral("/music/sessions/%1/the last take of the evening.wav").arg(QString(60, u'x'));
+    for (QListWidget* list : {&window.audList(), &window.passedList()}) {
+        list->addItems({longPath, QStringLiteral("/a.wav")});
+        QScrollBar& bar = *list->horizontalScrollBar();
+        const int textWidth = list->fontMetrics().horizontalAdvance(longPath);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar.maximum() > 0; }, 2000))
+            << list->objectName().toStdString();
+        EXPECT_GE(bar.maximum() + list->viewport()->width(), textWidth) << list->objectName().toStdString();
+        bar.setValue(bar.maximum());
+        const QRect shown = list->visualItemRect(list->item(0));
+        EXPECT_GE(shown.width(), textWidth) << list->objectName().toStdString();
+        EXPECT_LE(shown.left() + textWidth, list->viewport()->width()) << list->objectName().toStdString();
+        // Without it the list scrolls no further than its least extent again.
+        delete list->takeItem(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar.maximum() + list->viewport()->width() == 400; }, 2000))
+            << list->objectName().toStdString();
+    }
+}
+
+// Short entries in a pane narrower than 400 pixels still scroll across 400 pixels.
+TEST_F(WindowLists, TheListsScrollAcrossFourHundredPixels) {
+    MainWindow& window = showWindow();
+    for (QListWidget* list : {&window.audList(), &window.passedList()}) {
+        list->addItems({QStringLiteral("/a.wav"), QStringLiteral("/b.wav")});
+        ASSERT_LT(list->viewport()->width(), 400);
+        QScrollBar& bar = *list->horizontalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar.maximum() > 0; }, 2000))
+            << list->objectName().toStdString();
+        EXPECT_EQ(bar.maximum() + list->viewport()->width(), 400) << list->objectName().toStdString();
+    }
 }
 
 } // namespace

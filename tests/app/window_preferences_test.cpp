@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -91,6 +92,14 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // The colour the list paints behind its rows, read near the bottom corner of what it shows once
+    // it has been emptied, so that no row covers the pixel.
+    static QColor paintedBackground(QListWidget& list) {
+        list.clear();
+        const QImage painted = list.viewport()->grab().toImage();
+        return painted.pixelColor(painted.width() - 4, painted.height() - 4);
     }
 };
 
@@ -170,6 +179,7 @@ TEST_F(WindowPreferences, ColoursAndFontsReachTheListsAndBothMetersAndOutliveThe
     });
     Prefs::setFontChooser({});
     EXPECT_EQ(window.audList().palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(paintedBackground(window.audList()), QColor(Qt::yellow));
     EXPECT_EQ(window.passedList().font().family(), "Monospace");
     EXPECT_EQ(window.passedList().font().pointSize(), 15);
     EXPECT_EQ(window.levelL().bar3Color(), QColor(Qt::red));
@@ -179,6 +189,7 @@ TEST_F(WindowPreferences, ColoursAndFontsReachTheListsAndBothMetersAndOutliveThe
     window_.reset();
     MainWindow& again = showWindow();
     EXPECT_EQ(again.audList().palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(paintedBackground(again.audList()), QColor(Qt::yellow));
     EXPECT_EQ(again.passedList().font().family(), "Monospace");
     EXPECT_EQ(again.levelR().bar3Color(), QColor(Qt::red));
 }

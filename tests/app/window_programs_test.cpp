@@ -57,6 +57,7 @@ TEST_F(WindowPrograms, MixerStartsTheDesktopsVolumeControl) {
     MainWindow& window = showWindow();
     window.commandAction(QStringLiteral("Mixer1"))->trigger();
     EXPECT_EQ(argumentsOf(QStringLiteral("pavucontrol")), QString());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(WindowPrograms, MixerButtonStartsTheVolumeControlToo) {
@@ -64,6 +65,15 @@ TEST_F(WindowPrograms, MixerButtonStartsTheVolumeControlToo) {
     MainWindow& window = showWindow();
     QTest::mouseClick(window.toolbarButton(QStringLiteral("tbbMixer")), Qt::LeftButton);
     EXPECT_EQ(argumentsOf(QStringLiteral("pavucontrol-qt")), QString());
+}
+
+TEST_F(WindowPrograms, MixerWithoutAVolumeControlSaysSo) {
+    MainWindow& window = showWindow();
+    window.commandAction(QStringLiteral("Mixer1"))->trigger();
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("could not be started"))) << messages_[0].toStdString();
+    QTest::mouseClick(window.toolbarButton(QStringLiteral("tbbMixer")), Qt::LeftButton);
+    EXPECT_EQ(messages_.size(), 2U);
 }
 
 TEST_F(WindowPrograms, AudioPropertiesOpensTheDesktopsSoundSettings) {

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -240,6 +241,31 @@ TEST_P(WindowSettingsOfNoFile, StartsAtOnceWithTheDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WindowSettingsOfNoFile, ::testing::ValuesIn(test::notAFiles), CaseName());
+
+// Opens File in the menu bar, then "Recent Lists...", and clicks the entry, as a person does with
+// the mouse.
+TEST_F(WindowSettings, RecentListsOpensFromTheFileMenuAndTheEntryChosenLoadsItsList) {
+    const QString list = QDir(homePath()).filePath(QStringLiteral("kept.PLS"));
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("/p.wav\r\n");
+    file.close();
+    write(QLatin1String("Item_0"), list);
+    write(Keys::CheckFilesExist, QString(Keys::FalseText));
+    MainWindow& window = showWindow();
+    auto* fileMenu = window.findChild<QMenu*>(QStringLiteral("File1"));
+    auto* recent = window.findChild<QMenu*>(QStringLiteral("RecentLists1"));
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, 2000));
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(recent->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); }, 2000)) << "Recent Lists... did not open";
+    ASSERT_EQ(recent->actions().size(), 1);
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(recent->actions()[0]).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.passedList().count() == 1; }, 2000));
+    EXPECT_EQ(window.passedList().item(0)->text(), QStringLiteral("/p.wav"));
+    EXPECT_FALSE(fileMenu->isVisible());
+}
 
 } // namespace
 } // namespace cantrevo

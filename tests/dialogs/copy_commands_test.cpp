@@ -193,7 +193,7 @@ TEST_F(CopyCommands, AMissingFolderAnsweredCancelCopiesNothingAndTheNextCopyAsks
     EXPECT_TRUE(again.shown());
 }
 
-TEST_F(CopyCommands, AFolderThatCannotBeMadeIsSaidOnceAndKeptForTheNextCopy) {
+TEST_F(CopyCommands, AFolderThatCannotBeMadeIsSaidOnceAndOfferedByTheNextCopy) {
     window.setEntries(WindowList::Passed, {file("in/take.wav")});
     const QString folder = path("in/take.wav/sub");
     MessageScript messages({MessageButton::Yes, MessageButton::Cancel});
@@ -204,10 +204,18 @@ TEST_F(CopyCommands, AFolderThatCannotBeMadeIsSaidOnceAndKeptForTheNextCopy) {
     EXPECT_EQ(messages.questions(),
               (std::vector<Asked>{createFolderQuestion, plainError("Error Creating Directory !")}));
     EXPECT_EQ(copy.copyDestDir(), folder);
-    WhenShown<CopyDir> again([](CopyDir& copyDir) { copyDir.reject(); });
+
+    // The next Copy offers that folder in the dialog, where another can be chosen.
+    QString offered;
+    WhenShown<CopyDir> again([&](CopyDir& copyDir) {
+        offered = copyDir.findChild<QLineEdit*>("deCopyto")->text();
+        copyDir.reject();
+    });
     copy.copyPassedFiles();
-    EXPECT_FALSE(again.shown());
-    EXPECT_EQ(messages.questions().back(), createFolderQuestion);
+    EXPECT_TRUE(again.shown());
+    EXPECT_EQ(offered, folder);
+    EXPECT_EQ(messages.questions().size(), 2U);
+    EXPECT_EQ(copy.copyDestDir(), "");
 }
 
 TEST_F(CopyCommands, AConfirmedEmptyFolderCopiesNothing) {
@@ -264,7 +272,7 @@ TEST_F(CopyCommands, EveryTargetThereAndEveryQuestionAnsweredNoAsksNothingMore) 
     EXPECT_EQ(copy.copyDestDir(), "");
 }
 
-TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndKeepsItsFolderForTheNextCopy) {
+TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndTheNextCopyOffersItsFolder) {
     QDir().mkpath(path("out"));
     const QString missing = path("in/missing.wav");
     window.setEntries(WindowList::Passed, {file("in/a.wav"), missing, file("in/c.wav")});
@@ -279,13 +287,19 @@ TEST_F(CopyCommands, ACopyThatFailsEndsTheRunAndKeepsItsFolderForTheNextCopy) {
     EXPECT_EQ(copy.copyDestDir(), path("out"));
     EXPECT_FALSE(window.toolRunning);
 
-    // The next Copy goes into that folder at once.
+    // The next Copy offers that folder in the dialog; confirmed, it copies there.
     window.setEntries(WindowList::Passed, {path("in/c.wav")});
     MessageScript again({MessageButton::No});
-    WhenShown<CopyDir> dialog([](CopyDir& copyDir) { copyDir.reject(); });
+    QString offered;
+    WhenShown<CopyDir> dialog([&](CopyDir& copyDir) {
+        offered = copyDir.findChild<QLineEdit*>("deCopyto")->text();
+        QTest::mouseClick(copyDir.findChild<QPushButton*>("bbOK"), Qt::LeftButton);
+    });
     copy.copyPassedFiles();
-    EXPECT_FALSE(dialog.shown());
+    EXPECT_TRUE(dialog.shown());
+    EXPECT_EQ(offered, path("out"));
     EXPECT_EQ(filesIn("out"), (QStringList{"a.wav", "c.wav"}));
+    EXPECT_EQ(copy.copyDestDir(), "");
 }
 
 TEST_F(CopyCommands, AnEntryInTheFolderItselfFailsAndStaysWhole) {

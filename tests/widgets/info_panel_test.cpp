@@ -6,7 +6,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPalette>
+#include <QToolTip>
 
 namespace cantrevo {
 namespace {
@@ -63,6 +66,20 @@ TEST_P(InfoPanelElideTest, ShowsWhatFitsAndCutsTheRestWithAnEllipsis) {
         EXPECT_GT(inkLeft, 0) << "at " << dpr;
         EXPECT_EQ(inkAtRightEdge, 0) << "at " << dpr;
     }
+}
+
+// A text cut short can still be read whole: hovering the panel shows it.
+TEST_P(InfoPanelElideTest, ShowsTheWholeTextAsATooltipOnlyWhenItIsCut) {
+    const ElideCase& c = GetParam();
+    MMPanel panel;
+    panel.resize(c.width, 18);
+    panel.setText(c.text);
+    panel.show();
+    QToolTip::hideText();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), panel.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&panel, &hover);
+    EXPECT_EQ(QToolTip::isVisible() && QToolTip::text() == c.text, !c.whole);
+    QToolTip::hideText();
 }
 
 INSTANTIATE_TEST_SUITE_P(
