@@ -32,6 +32,7 @@
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
+#include "widgets/pane_splitter.h"
 #include "widgets/progress_gauge.h"
 #include "widgets/toolbar_icons.h"
 
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -73,7 +75,6 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->setupUi(this);
     setFont(windowFont());
     setWindowIcon(applicationIcon());
-    ui_->Image1->setPixmap(quickCopyIcon().pixmap(ui_->Image1->size() - QSize(8, 8)));
     ui_->Image1->setAcceptDrops(true);
     ui_->Image1->installEventFilter(this);
     copyCommand_ = std::make_unique<CopyCommand>(*this);
@@ -86,6 +87,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     buildChain();
     buildLists();
+    setUpSplitters();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -211,6 +213,25 @@ void MainWindow::buildLists() {
     checkWindow.load = [this](const QString& path) { player_->LoadFromFile(path.toStdString()); };
     checkWindow.checkButtons = [this] { checkButtons(); };
     fileChecks_ = std::make_unique<FileChecks>(*lists_, std::move(checkWindow));
+}
+
+void MainWindow::setUpSplitters() {
+    PaneSplitterHandle& splitter1 = *ui_->Panel1->paneHandle(1);
+    PaneSplitterHandle& splitter2 = *ui_->Panel1->paneHandle(2);
+    splitter1.setObjectName(QStringLiteral("Splitter1"));
+    splitter2.setObjectName(QStringLiteral("Splitter2"));
+    splitter1.setTopLeftLimit(100);
+    splitter1.setBottomRightLimit(300);
+    splitter2.setTopLeftLimit(200);
+    splitter2.setBottomRightLimit(100);
+    // Once dragged, either splitter keeps the other at least 5 pixels away from it.
+    splitter1.OnPosChanged = [&splitter2](PaneSplitterHandle& moved) {
+        splitter2.setTopLeftLimit(moved.Left() + 5);
+    };
+    splitter2.OnPosChanged = [this, &splitter1](PaneSplitterHandle& moved) {
+        const int farthestPx = moved.Left() - 5;
+        splitter1.setBottomRightLimit(ui_->Panel1->width() - ui_->Panel1->handleWidth() - farthestPx);
+    };
 }
 
 void MainWindow::setUpMeters() {
@@ -724,6 +745,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             onPlayMouseDown(button);
             // Only the left button presses the button itself; the others go no further.
             return button != Qt::LeftButton;
+        }
+        break;
+    case QEvent::Paint:
+        // The glyph fills the image, drawn for the pixel ratio of the screen it is painted on.
+        if (watched == ui_->Image1) {
+            QPainter painter(ui_->Image1);
+            paintQuickCopyPicture(painter, ui_->Image1->rect());
+            return true;
         }
         break;
     case QEvent::DragEnter:

@@ -158,6 +158,8 @@ protected:
 private:
     void buildChain();
     void buildLists();
+    // The splitters' limits, and the rules that keep the two apart once one is dragged.
+    void setUpSplitters();
     void setUpMeters();
     void setUpToolbars();
     void setUpStatusBar();
