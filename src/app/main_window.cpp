@@ -887,7 +887,8 @@ void MainWindow::onFolderChanged() {
     // The file playing plays to its end, then the run ends.
     if (engine_->Playing())
         engine_->requestStop();
-    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+    if (const QString folder = ui_->explbox1->Directory();
+        folderChoiceAddsFiles(folder, ignoreRoot_, ui_->explbox1->isDriveTop(folder)))
         updateAudList(folder);
     ui_->Audlist->repaint();
 }
