@@ -60,6 +60,11 @@ constexpr int clearStatusMs = 4000;
 
 const QColor playingHeaderColour(0, 128, 0);
 
+// The meters' lengths: at most 27 spots of 7 pixels (of 14 at scale 2), at least 27 of 4, between
+// the margins; they shorten only when the information panels would have less room than they need.
+constexpr int longestMeterPx = 191;
+constexpr int shortestMeterPx = 110;
+
 // The window's font: Arial (or the face the system puts in its place) 11 pixels high.
 QFont windowFont() {
     QFont font(QStringLiteral("Arial"));
@@ -251,6 +256,38 @@ void MainWindow::setUpMeters() {
     QFont small = scale.font();
     small.setPixelSize(8);
     scale.setFont(small);
+
+    // Each panel keeps room for its usual text: a short file name, a length of many minutes.
+    ui_->mmpFilename->setRoomText(QStringLiteral("00000000.wav"));
+    ui_->mmpLenTime->setRoomText(QStringLiteral("0000.000 Seconds"));
+    ui_->mmpLenSamples->setRoomText(QStringLiteral("00000000 Samples"));
+    ui_->mmpLenBytes->setRoomText(QStringLiteral("000000000 Bytes"));
+    setMeterLength(longestMeterPx);
+}
+
+int MainWindow::bottomRowBesideMetersPx() const {
+    // The layouts keep the sizes they measured until they are activated again.
+    ui_->bottomLayout->invalidate();
+    ui_->bottomLayout->activate();
+    return ui_->bottomRow->minimumSize().width() - ui_->levelL->minimumWidth();
+}
+
+void MainWindow::setMeterLength(int lengthPx) {
+    const int besidePx = bottomRowBesideMetersPx();
+    for (QWidget* meter : {static_cast<QWidget*>(ui_->levelL), static_cast<QWidget*>(ui_->LevelR),
+                           static_cast<QWidget*>(ui_->LevelScale)})
+        meter->setFixedWidth(lengthPx);
+    // The window narrows as far as the panels' room and the shortest meters allow; the meters
+    // follow it in fitMeters.
+    ui_->bottompanel->setMinimumWidth(besidePx + shortestMeterPx);
+}
+
+void MainWindow::fitMeters() {
+    // The bottom panel spans the window as the panes do.
+    const int roomPx = ui_->Panel1->width() - bottomRowBesideMetersPx();
+    const int fitting = ui_->levelL->fittingLength(std::clamp(roomPx, shortestMeterPx, longestMeterPx));
+    if (fitting != ui_->levelL->minimumWidth())
+        setMeterLength(fitting);
 }
 
 void MainWindow::setUpToolbars() {
@@ -729,8 +766,10 @@ void MainWindow::formResize() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Resize:
-        if (watched == ui_->Panel1)
+        if (watched == ui_->Panel1) {
             formResize();
+            fitMeters();
+        }
         break;
     case QEvent::StatusTip:
         // A floating toolbar is a window of its own, where status tips stop travelling upwards.

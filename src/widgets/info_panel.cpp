@@ -2,6 +2,9 @@
 
 #include "widgets/device_pixels_p.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,6 +38,11 @@ void MMPanel::setText(const QString& text) {
     update();
 }
 
+void MMPanel::setRoomText(const QString& text) {
+    roomText_ = text;
+    updateGeometry();
+}
+
 QRect MMPanel::textRect() const {
     const int inset = frameDip + paddingDip;
     return rect().adjusted(inset, frameDip, -inset, -frameDip);
@@ -52,8 +60,10 @@ QSize MMPanel::sizeHint() const {
 
 QSize MMPanel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(2 * (frameDip + paddingDip) + metrics.horizontalAdvance(QStringLiteral("...")),
-                 metrics.height() + 2 * frameDip);
+    // Whole pixels beyond the text's own advance, so that the ellipsis never takes its place.
+    const int roomDip = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(roomText_))) + 1;
+    const int textDip = std::max(metrics.horizontalAdvance(QStringLiteral("...")), roomDip);
+    return QSize(2 * (frameDip + paddingDip) + textDip, metrics.height() + 2 * frameDip);
 }
 
 void MMPanel::paintEvent(QPaintEvent*) {

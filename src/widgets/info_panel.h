@@ -18,6 +18,9 @@ public:
     void setText(const QString& text);
     // The text as the face shows it: cut short with an ellipsis where the whole does not fit.
     QString shownText() const;
+    // A text the panel keeps room for in the panel's font: its minimum size shows it whole.
+    QString roomText() const { return roomText_; }
+    void setRoomText(const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,6 +32,7 @@ private:
     QRect textRect() const;
 
     QString text_;
+    QString roomText_;
 };
 
 } // namespace cantrevo

@@ -1,6 +1,9 @@
 #include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "../widgets/paint_probe.h"
+#include "app/wave_details.h"
+#include "widgets/info_panel.h"
+#include "widgets/level.h"
 #include "widgets/pane_splitter.h"
 #include "widgets/toolbar_icons.h"
 #include "window_fixture.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QSplitter>
 
 namespace cantrevo {
@@ -76,6 +80,101 @@ TEST_F(WindowLayout, KeepsTheFirstSplitterFivePixelsLeftOfWhereTheSecondWasDragg
     ASSERT_EQ(dragTo(splitter("Splitter2"), 600), 600);
     EXPECT_EQ(dragTo(splitter("Splitter1"), 990), 595);
 }
+
+// The window at a width (0 for its minimum width) on a screen of a pixel ratio.
+struct NarrowCase {
+    const char* name;
+    int width;
+    double dpr;
+};
+
+class NarrowWindow : public test::WindowTest, public ::testing::WithParamInterface<NarrowCase> {
+protected:
+    MainWindow& showAtWidth(int width) {
+        MainWindow& window = showWindow();
+        window.resize(width == 0 ? 1 : width, 480);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window.width() == std::max(width, window.minimumWidth()) && layoutSettled(); },
+            2000));
+        return window;
+    }
+    // The bottom panel has taken the size the meters were given for it.
+    bool layoutSettled() const {
+        settle();
+        return window_->findChild<QWidget*>(QStringLiteral("bottompanel"))->width() == window_->width();
+    }
+    MMPanel& panel(const char* name) const { return *window_->findChild<MMPanel*>(QLatin1String(name)); }
+};
+
+TEST_P(NarrowWindow, GivesTheFileNameAndLengthsTheirRoomBeforeTheMeters) {
+    MainWindow& window = showAtWidth(GetParam().width);
+    WaveDetails details;
+    details.format = QStringLiteral("PCM");
+    details.sampleRate = QStringLiteral("44100 Khz");
+    details.bits = QStringLiteral("16 Bits");
+    details.mode = QStringLiteral("Stereo");
+    details.fileName = QStringLiteral("5.wav");
+    details.lengthTime = QStringLiteral("123.456 Seconds");
+    details.lengthSamples = QStringLiteral("5444440 Samples");
+    details.lengthBytes = QStringLiteral("21777760 Bytes");
+    window.showDetails(details);
+    for (const char* name : {"mmpFilename", "mmpLenTime", "mmpLenSamples", "mmpLenBytes"})
+        EXPECT_EQ(panel(name).shownText(), panel(name).text()) << name;
+    // Nothing in the bottom row lies over the next.
+    const QWidget& image = *window.findChild<QWidget*>(QStringLiteral("Image1"));
+    EXPECT_LE(panel("mmpFilename").geometry().right(), image.geometry().left());
+    EXPECT_LE(window.levelL().geometry().right(), window.findChild<QWidget*>("ledclipl")->geometry().left());
+    EXPECT_GE(window.levelL().width(), 110);
+    if (GetParam().width >= 720) {
+        EXPECT_EQ(window.levelL().width(), 191);
+    }
+}
+
+// At full scale the bar lights up to the margin at its end, and the scale's 0 dB tick stands there.
+TEST_P(NarrowWindow, LightsTheMetersToTheirEndWithTheScalesZeroThere) {
+    MainWindow& window = showAtWidth(GetParam().width);
+    const double dpr = GetParam().dpr;
+    const int onePx = static_cast<int>(std::lround(dpr));
+    const WaveFormatEx format = test::pcmFormat(44100, 2, 16);
+    for (MMLevel* meter : {&window.levelL(), &window.levelR()}) {
+        meter->setPCMFormat(&format);
+        // Frames of 16-bit stereo at full scale, 0x7FFF left and right.
+        std::vector<uint8_t> full(static_cast<std::size_t>(meter->samples()) * 4);
+        for (std::size_t i = 0; i < full.size(); i += 2) {
+            full[i] = 0xFF;
+            full[i + 1] = 0x7F;
+        }
+        meter->showData(full.data());
+        meter->showsDone();
+        ASSERT_EQ(meter->barLevel(), 1.0);
+        const QImage bar = renderAt(*meter, dpr);
+        int lastLitColumn = -1;
+        for (int x = 0; x < bar.width(); ++x)
+            if (bar.pixel(x, bar.height() / 2) != qRgb(0, 0, 0))
+                lastLitColumn = x;
+        // Only the margin lies beyond the last lit pixel, and that pixel is of the top zone.
+        EXPECT_EQ(lastLitColumn, bar.width() - 1 - onePx) << meter->width();
+        EXPECT_EQ(bar.pixel(lastLitColumn, bar.height() / 2), meter->bar3Color().rgb());
+    }
+
+    auto& scale = *window.findChild<QWidget*>(QStringLiteral("LevelScale"));
+    EXPECT_EQ(scale.width(), window.levelL().width());
+    const QImage marks = renderAt(scale, dpr);
+    const QRgb ink = scale.palette().color(QPalette::WindowText).rgb();
+    int lastInkedColumn = -1;
+    for (int x = 0; x < marks.width(); ++x)
+        for (int y = 0; y < marks.height(); ++y)
+            if (marks.pixel(x, y) == ink)
+                lastInkedColumn = x;
+    EXPECT_EQ(lastInkedColumn, marks.width() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NarrowWindow,
+                         ::testing::Values(NarrowCase{"At720AtOne", 720, 1}, NarrowCase{"At720AtTwo", 720, 2},
+                                           NarrowCase{"At640AtOne", 640, 1}, NarrowCase{"At640AtTwo", 640, 2},
+                                           NarrowCase{"AtTheMinimumAtOne", 0, 1},
+                                           NarrowCase{"AtTheMinimumAtTwo", 0, 2}),
+                         CaseName());
 
 class QuickCopyImage : public test::WindowTest, public ::testing::WithParamInterface<RatioCase> {};
 
