@@ -20,8 +20,8 @@ bool isWaveFileName(const QString& name) {
 
 } // namespace
 
-bool folderChoiceAddsFiles(const QString& directory, bool ignoreRoot) {
-    return !ignoreRoot || (!directory.isEmpty() && directory != QLatin1String("/"));
+bool folderChoiceAddsFiles(const QString& directory, bool ignoreRoot, bool driveTop) {
+    return !ignoreRoot || (!directory.isEmpty() && directory != QLatin1String("/") && !driveTop);
 }
 
 QStringList waveFilesOf(const QString& directory) {

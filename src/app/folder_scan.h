@@ -9,9 +9,10 @@ namespace cantrevo {
 
 class FileList;
 
-// Whether choosing directory adds its files: with ignoreRoot, the root "/" and the empty path of
-// the desktop add nothing.
-bool folderChoiceAddsFiles(const QString& directory, bool ignoreRoot);
+// Whether choosing directory adds its files: with ignoreRoot, the top of a drive (driveTop: a file
+// system listed under "Computer", "/" always among them) and the empty path of the desktop and of
+// "Computer" add nothing.
+bool folderChoiceAddsFiles(const QString& directory, bool ignoreRoot, bool driveTop);
 
 // The full paths of the WAVE files in directory itself (not its subfolders), in the order the folder
 // tree shows names. A WAVE file's name is longer than 3 characters, does not begin with "." and ends

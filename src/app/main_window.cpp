@@ -33,6 +33,7 @@
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
 #include "widgets/pressed_handles.h"
+#include "widgets/pane_splitter.h"
 #include "widgets/progress_gauge.h"
 #include "widgets/toolbar_icons.h"
 
@@ -46,6 +47,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -58,6 +60,11 @@ namespace {
 constexpr int clearStatusMs = 4000;
 
 const QColor playingHeaderColour(0, 128, 0);
+
+// The meters' lengths: at most 27 spots of 7 pixels (of 14 at scale 2), at least 27 of 4, between
+// the margins; they shorten only when the information panels would have less room than they need.
+constexpr int longestMeterPx = 191;
+constexpr int shortestMeterPx = 110;
 
 // The window's font: Arial (or the face the system puts in its place) 11 pixels high.
 QFont windowFont() {
@@ -74,7 +81,6 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->setupUi(this);
     setFont(windowFont());
     setWindowIcon(applicationIcon());
-    ui_->Image1->setPixmap(quickCopyIcon().pixmap(ui_->Image1->size() - QSize(8, 8)));
     ui_->Image1->setAcceptDrops(true);
     ui_->Image1->installEventFilter(this);
     copyCommand_ = std::make_unique<CopyCommand>(*this);
@@ -87,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     buildChain();
     buildLists();
+    setUpSplitters();
     setUpMeters();
     setUpToolbars();
     setUpStatusBar();
@@ -214,6 +221,25 @@ void MainWindow::buildLists() {
     fileChecks_ = std::make_unique<FileChecks>(*lists_, std::move(checkWindow));
 }
 
+void MainWindow::setUpSplitters() {
+    PaneSplitterHandle& splitter1 = *ui_->Panel1->paneHandle(1);
+    PaneSplitterHandle& splitter2 = *ui_->Panel1->paneHandle(2);
+    splitter1.setObjectName(QStringLiteral("Splitter1"));
+    splitter2.setObjectName(QStringLiteral("Splitter2"));
+    splitter1.setTopLeftLimit(100);
+    splitter1.setBottomRightLimit(300);
+    splitter2.setTopLeftLimit(200);
+    splitter2.setBottomRightLimit(100);
+    // Once dragged, either splitter keeps the other at least 5 pixels away from it.
+    splitter1.OnPosChanged = [&splitter2](PaneSplitterHandle& moved) {
+        splitter2.setTopLeftLimit(moved.Left() + 5);
+    };
+    splitter2.OnPosChanged = [this, &splitter1](PaneSplitterHandle& moved) {
+        const int farthestPx = moved.Left() - 5;
+        splitter1.setBottomRightLimit(ui_->Panel1->width() - ui_->Panel1->handleWidth() - farthestPx);
+    };
+}
+
 void MainWindow::setUpMeters() {
     setUpAuditionMeter(*ui_->levelL, chLeft);
     setUpAuditionMeter(*ui_->LevelR, chRight);
@@ -231,6 +257,38 @@ void MainWindow::setUpMeters() {
     QFont small = scale.font();
     small.setPixelSize(8);
     scale.setFont(small);
+
+    // Each panel keeps room for its usual text: a short file name, a length of many minutes.
+    ui_->mmpFilename->setRoomText(QStringLiteral("00000000.wav"));
+    ui_->mmpLenTime->setRoomText(QStringLiteral("0000.000 Seconds"));
+    ui_->mmpLenSamples->setRoomText(QStringLiteral("00000000 Samples"));
+    ui_->mmpLenBytes->setRoomText(QStringLiteral("000000000 Bytes"));
+    setMeterLength(longestMeterPx);
+}
+
+int MainWindow::bottomRowBesideMetersPx() const {
+    // The layouts keep the sizes they measured until they are activated again.
+    ui_->bottomLayout->invalidate();
+    ui_->bottomLayout->activate();
+    return ui_->bottomRow->minimumSize().width() - ui_->levelL->minimumWidth();
+}
+
+void MainWindow::setMeterLength(int lengthPx) {
+    const int besidePx = bottomRowBesideMetersPx();
+    for (QWidget* meter : {static_cast<QWidget*>(ui_->levelL), static_cast<QWidget*>(ui_->LevelR),
+                           static_cast<QWidget*>(ui_->LevelScale)})
+        meter->setFixedWidth(lengthPx);
+    // The window narrows as far as the panels' room and the shortest meters allow; the meters
+    // follow it in fitMeters.
+    ui_->bottompanel->setMinimumWidth(besidePx + shortestMeterPx);
+}
+
+void MainWindow::fitMeters() {
+    // The bottom panel spans the window as the panes do.
+    const int roomPx = ui_->Panel1->width() - bottomRowBesideMetersPx();
+    const int fitting = ui_->levelL->fittingLength(std::clamp(roomPx, shortestMeterPx, longestMeterPx));
+    if (fitting != ui_->levelL->minimumWidth())
+        setMeterLength(fitting);
 }
 
 void MainWindow::setUpToolbars() {
@@ -711,8 +769,10 @@ void MainWindow::formResize() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Resize:
-        if (watched == ui_->Panel1)
+        if (watched == ui_->Panel1) {
             formResize();
+            fitMeters();
+        }
         break;
     case QEvent::StatusTip:
         // A floating toolbar is a window of its own, where status tips stop travelling upwards.
@@ -727,6 +787,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             onPlayMouseDown(button);
             // Only the left button presses the button itself; the others go no further.
             return button != Qt::LeftButton;
+        }
+        break;
+    case QEvent::Paint:
+        // The glyph fills the image, drawn for the pixel ratio of the screen it is painted on.
+        if (watched == ui_->Image1) {
+            QPainter painter(ui_->Image1);
+            paintQuickCopyPicture(painter, ui_->Image1->rect());
+            return true;
         }
         break;
     case QEvent::DragEnter:
@@ -861,7 +929,8 @@ void MainWindow::onFolderChanged() {
     // The file playing plays to its end, then the run ends.
     if (engine_->Playing())
         engine_->requestStop();
-    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+    if (const QString folder = ui_->explbox1->Directory();
+        folderChoiceAddsFiles(folder, ignoreRoot_, ui_->explbox1->isDriveTop(folder)))
         updateAudList(folder);
     ui_->Audlist->repaint();
 }

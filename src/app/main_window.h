@@ -158,7 +158,15 @@ protected:
 private:
     void buildChain();
     void buildLists();
+    // The splitters' limits, and the rules that keep the two apart once one is dragged.
+    void setUpSplitters();
     void setUpMeters();
+    // The meters and their scale lengthPx long, and the room the bottom panel needs for them.
+    void setMeterLength(int lengthPx);
+    // The least width of the bottom row less the meters'.
+    int bottomRowBesideMetersPx() const;
+    // The longest meters that leave the information panels their room, with bars that light to their end.
+    void fitMeters();
     void setUpToolbars();
     void setUpStatusBar();
     void connectCommands();

@@ -30,6 +30,8 @@ public:
     QString Directory() const;
     // Expands down to the folder (or its nearest existing parent) and selects it.
     void setDirectory(const QString& value);
+    // Whether the folder is the top of a drive: of a file system listed under "Computer".
+    bool isDriveTop(const QString& folder) const { return shell_.isMountPoint(folder); }
 
     bool RootUsePIDL() const { return rootUsePIDL_; }
     void setRootUsePIDL(bool value);

@@ -31,6 +31,15 @@ constexpr int filesPerPage = 11;
 
 constexpr int ruleYs[] = {240, 515, 805, 1090, 1375, 1670, 1950, 2230, 2510, 2790, 3070};
 
+// The File Details column ends at the vertical rule, the Notes column at the page's edge; text keeps
+// this much of the form's width clear of either.
+constexpr int columnRuleX = 1150;
+constexpr int columnGap = 20;
+
+// Text is set smaller to stay within its column, down to this size; what still does not fit is cut
+// short in the middle, keeping the start and the end (a path's file name).
+constexpr double smallestPoints = 6.0;
+
 // The printer's canvas as the report uses it: the painter with its font, and the colour the
 // background of each text is filled with.
 struct Canvas {
@@ -68,6 +77,35 @@ struct Canvas {
         painter.drawText(at + QPoint(0, metrics.ascent()), text);
     }
 
+    // As textOut, but set smaller or cut short where it would reach past rightX; the font is
+    // left as it was.
+    void textWithin(QPoint at, int rightX, const QString& text) {
+        const QFont font = painter.font();
+        const int roomPx = rightX - at.x();
+        const int widthPx = painter.fontMetrics().horizontalAdvance(text);
+        if (widthPx <= roomPx) {
+            textOut(at, text);
+            return;
+        }
+        QFont smaller = font;
+        smaller.setPointSizeF(std::max(smallestPoints, font.pointSizeF() * roomPx / widthPx));
+        painter.setFont(smaller);
+        // The scaled advance may round a little wider than the share it was scaled to.
+        while (painter.fontMetrics().horizontalAdvance(text) > roomPx &&
+               smaller.pointSizeF() > smallestPoints) {
+            smaller.setPointSizeF(std::max(smallestPoints, smaller.pointSizeF() - 0.1));
+            painter.setFont(smaller);
+        }
+        textOut(at, painter.fontMetrics().elidedText(text, Qt::ElideMiddle, roomPx));
+        painter.setFont(font);
+    }
+
+    // Where the text of the File Details column and of the Notes column must end.
+    int detailsRightX() const { return formPoint(columnRuleX - columnGap, 0).x(); }
+    int notesRightX() const {
+        return printer.pageRect(QPrinter::DevicePixel).toRect().width() - formPoint(columnGap, 0).x();
+    }
+
     void line(QPoint from, QPoint to, int penWidth) {
         painter.setPen(QPen(Qt::black, formPenWidth(penWidth)));
         painter.drawLine(from, to);
@@ -84,7 +122,8 @@ void printTitleAndHeading(Canvas& canvas, WindowList list) {
     canvas.painter.setPen(Qt::black);
     canvas.brush = Qt::white;
     const QString& heading = list == WindowList::Audition ? texts::auditionListPrint : texts::passedListPrint;
-    canvas.textOut(canvas.formPoint(1230, 30), heading + dateTimeText(QDateTime::currentDateTime()));
+    canvas.textWithin(canvas.formPoint(1230, 30), canvas.notesRightX(),
+                      heading + dateTimeText(QDateTime::currentDateTime()));
     canvas.setFont(11);
 }
 
@@ -92,7 +131,7 @@ void printTitleAndHeading(Canvas& canvas, WindowList list) {
 // loaded says so in place of the facts it lacks.
 void printEntry(Canvas& canvas, int y, const QString& path, MMWaveFile& wave) {
     canvas.setFont(10);
-    canvas.textOut(canvas.thousandths(rowX, y), path);
+    canvas.textWithin(canvas.thousandths(rowX, y), canvas.detailsRightX(), path);
     y += lineStep;
 
     canvas.setFont(9);
@@ -100,27 +139,27 @@ void printEntry(Canvas& canvas, int y, const QString& path, MMWaveFile& wave) {
     try {
         modified = GetFileDateTime(path);
     } catch (const EConvertError&) {
-        canvas.textOut(canvas.thousandths(rowX, y), texts::printFileNotFound);
+        canvas.textWithin(canvas.thousandths(rowX, y), canvas.detailsRightX(), texts::printFileNotFound);
         return;
     }
-    canvas.textOut(canvas.thousandths(rowX, y),
-                   texts::printFileDate.arg(dateTimeText(modified), QString::number(GetFileSizeOf(path))));
+    canvas.textWithin(canvas.thousandths(rowX, y), canvas.detailsRightX(),
+                      texts::printFileDate.arg(dateTimeText(modified), QString::number(GetFileSizeOf(path))));
     y += lineStep;
 
     try {
         wave.LoadFromFile(path.toStdString());
     } catch (const EMMWaveError& error) {
-        canvas.textOut(canvas.thousandths(rowX, y),
-                       texts::printCannotLoad.arg(QString::fromUtf8(error.what())));
+        canvas.textWithin(canvas.thousandths(rowX, y), canvas.detailsRightX(),
+                          texts::printCannotLoad.arg(QString::fromUtf8(error.what())));
         return;
     }
     const MMWave& loaded = wave.Wave();
-    canvas.textOut(canvas.thousandths(rowX, y),
-                   texts::printSampleRate.arg(QString::number(loaded.SampleRate()),
-                                              QString::number(loaded.BitLength())));
+    canvas.textWithin(canvas.thousandths(rowX, y), canvas.detailsRightX(),
+                      texts::printSampleRate.arg(QString::number(loaded.SampleRate()),
+                                                 QString::number(loaded.BitLength())));
     y += lineStep;
-    canvas.textOut(canvas.thousandths(rowX, y),
-                   loaded.Mode() == mStereo ? texts::printStereo : texts::printMono);
+    canvas.textWithin(canvas.thousandths(rowX, y), canvas.detailsRightX(),
+                      loaded.Mode() == mStereo ? texts::printStereo : texts::printMono);
     wave.Wave().CloseFile();
 }
 

@@ -2,6 +2,9 @@
 
 #include "widgets/device_pixels_p.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -38,6 +41,11 @@ void MMPanel::setText(const QString& text) {
     update();
 }
 
+void MMPanel::setRoomText(const QString& text) {
+    roomText_ = text;
+    updateGeometry();
+}
+
 QRect MMPanel::textRect() const {
     const int inset = frameDip + paddingDip;
     return rect().adjusted(inset, frameDip, -inset, -frameDip);
@@ -55,8 +63,10 @@ QSize MMPanel::sizeHint() const {
 
 QSize MMPanel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(2 * (frameDip + paddingDip) + metrics.horizontalAdvance(QStringLiteral("...")),
-                 metrics.height() + 2 * frameDip);
+    // Whole pixels beyond the text's own advance, so that the ellipsis never takes its place.
+    const int roomDip = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(roomText_))) + 1;
+    const int textDip = std::max(metrics.horizontalAdvance(QStringLiteral("...")), roomDip);
+    return QSize(2 * (frameDip + paddingDip) + textDip, metrics.height() + 2 * frameDip);
 }
 
 bool MMPanel::event(QEvent* event) {

@@ -19,6 +19,9 @@ public:
     // The text as the face shows it: cut short with an ellipsis where the whole does not fit. A text
     // cut short shows whole in a tooltip while the mouse rests on the panel.
     QString shownText() const;
+    // A text the panel keeps room for in the panel's font: its minimum size shows it whole.
+    QString roomText() const { return roomText_; }
+    void setRoomText(const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,6 +34,7 @@ private:
     QRect textRect() const;
 
     QString text_;
+    QString roomText_;
 };
 
 } // namespace cantrevo

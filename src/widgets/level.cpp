@@ -235,6 +235,20 @@ const MMLevel::Layout& MMLevel::screenLayout() const {
     return *layout_;
 }
 
+int MMLevel::fittingLength(int maxLength) const {
+    const double dpr = devicePixelRatioF();
+    const auto along = [](int length) { return QSize(length, 1); };
+    const Layout longest(along(maxLength), dpr, -sensitivityDb_, spotSpace_);
+    // What a length leaves over is less than one device pixel per spot, so a fit lies that near.
+    const int nearestLength = std::max(1, maxLength - longest.grid.spots);
+    for (int length = maxLength; length >= nearestLength; --length) {
+        const Track track(along(length), dpr);
+        if (track.lengthPx > 0 && track.lengthPx % SpotGrid(track, -sensitivityDb_).spots == 0)
+            return length;
+    }
+    return maxLength;
+}
+
 int MMLevel::spotCount() const {
     return screenLayout().grid.spots;
 }

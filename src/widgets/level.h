@@ -120,6 +120,12 @@ public:
     int litSpots() const;
     int peakSpots() const;
 
+    // The longest length along the bar, up to maxLength logical pixels, at which the spots fill the
+    // track to its end on the meter's screen, so that a full bar lights its last pixel; maxLength
+    // itself where no length a little shorter does. A scale of the same length and Sensitivy lays
+    // its 0 dB mark at that end.
+    int fittingLength(int maxLength) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -1,5 +1,7 @@
 #include "widgets/toolbar_icons.h"
 
+#include "widgets/device_pixels_p.h"
+
 #include <cmath>
 
 #include <QPainter>
@@ -88,6 +90,24 @@ QIcon applicationIcon() {
 
 QIcon quickCopyIcon() {
     return QIcon(picturePath("quick-copy"));
+}
+
+QPixmap quickCopyPicture(QSize size, qreal dpr) {
+    QSvgRenderer renderer(picturePath("quick-copy"));
+    QPixmap picture(QSize(static_cast<int>(std::lround(size.width() * dpr)),
+                          static_cast<int>(std::lround(size.height() * dpr))));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    picture.setDevicePixelRatio(dpr);
+    return picture;
+}
+
+void paintQuickCopyPicture(QPainter& painter, const QRect& rect) {
+    painter.drawPixmap(rect.topLeft(),
+                       quickCopyPicture(rect.size(), devicePixelRatioOf(painter.deviceTransform())));
 }
 
 QPixmap splashPicture(QSize size, qreal dpr) {

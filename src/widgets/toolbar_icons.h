@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QSize>
 
+class QPainter;
+class QRect;
+
 namespace cantrevo {
 
 enum class ToolbarGlyph {
@@ -36,6 +39,10 @@ QIcon toolbarIcon(ToolbarGlyph glyph);
 QIcon applicationIcon();
 // A folder taking in a file, shown where files are dropped to be copied.
 QIcon quickCopyIcon();
+// The same picture over size logical pixels, on transparency, drawn for a device-pixel ratio of dpr.
+QPixmap quickCopyPicture(QSize size, qreal dpr);
+// Paints that picture over the rectangle, drawn for the pixels of the device the painter paints on.
+void paintQuickCopyPicture(QPainter& painter, const QRect& rect);
 // The splash picture stretched over size logical pixels, drawn for a device-pixel ratio of dpr.
 QPixmap splashPicture(QSize size, qreal dpr);
 

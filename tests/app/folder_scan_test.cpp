@@ -121,24 +121,29 @@ struct ChoiceCase {
     const char* name;
     const char* directory;
     bool ignoreRoot;
+    bool driveTop;
     bool adds;
 };
 
 class FolderChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(FolderChoice, AddsFilesUnlessIgnoringTheRoot) {
-    EXPECT_EQ(folderChoiceAddsFiles(QString::fromUtf8(GetParam().directory), GetParam().ignoreRoot),
+    EXPECT_EQ(folderChoiceAddsFiles(QString::fromUtf8(GetParam().directory), GetParam().ignoreRoot,
+                                    GetParam().driveTop),
               GetParam().adds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FolderChoice,
-                         ::testing::Values(ChoiceCase{"RootIgnored", "/", true, false},
-                                           ChoiceCase{"DesktopIgnored", "", true, false},
-                                           ChoiceCase{"ShortFolderIsNoRoot", "/mn", true, true},
-                                           ChoiceCase{"HomeFolderAdds", "/home/me", true, true},
-                                           ChoiceCase{"RootAddsWhenNotIgnored", "/", false, true},
-                                           ChoiceCase{"DesktopAddsWhenNotIgnored", "", false, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FolderChoice,
+    ::testing::Values(ChoiceCase{"RootIgnored", "/", true, true, false},
+                      ChoiceCase{"DesktopIgnored", "", true, false, false},
+                      ChoiceCase{"ShortFolderIsNoRoot", "/mn", true, false, true},
+                      ChoiceCase{"HomeFolderAdds", "/home/me", true, false, true},
+                      ChoiceCase{"TopOfAnotherDriveIgnored", "/media/me/stick", true, true, false},
+                      ChoiceCase{"RootAddsWhenNotIgnored", "/", false, true, true},
+                      ChoiceCase{"DriveTopAddsWhenNotIgnored", "/media/me/stick", false, true, true},
+                      ChoiceCase{"DesktopAddsWhenNotIgnored", "", false, false, true}),
+    CaseName());
 
 } // namespace
 } // namespace cantrevo

@@ -250,6 +250,21 @@ TEST_F(ShellTreeTest, ChangingTheRootFolderKeepsTheSelectionBelowIt) {
     EXPECT_EQ(changes_.size(), 4u);
 }
 
+TEST_F(ShellTreeTest, CountsTheTopOfEveryMountListedUnderComputerAsADriveTop) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    const QModelIndex computer = nodeAt({"Computer"});
+    tree.expand(computer);
+    for (int row = 0; row < model().rowCount(computer); ++row) {
+        tree.setCurrentIndex(model().index(row, 0, computer));
+        EXPECT_TRUE(tree.isDriveTop(tree.Directory())) << tree.Directory().toStdString();
+    }
+    EXPECT_TRUE(tree.isDriveTop(base() + QStringLiteral("/disk/")));
+    EXPECT_FALSE(tree.isDriveTop(base() + QStringLiteral("/disk/samples")));
+    EXPECT_FALSE(tree.isDriveTop(home()));
+    EXPECT_FALSE(tree.isDriveTop(QString()));
+}
+
 TEST_F(ShellTreeTest, ComputerShowsTheMountsAndDoesNotProbeNetworkOnes) {
     ShellTree& tree = makeTree();
     tree.Loaded();

@@ -423,5 +423,34 @@ INSTANTIATE_TEST_SUITE_P(OnPaper, PrintedForm,
                                            FormCase{"LetterAt1200PixelsPerInch", 1200, QPageSize::Letter}),
                          named_cases::CaseName());
 
+// On paper smaller than the form was laid out for, every row keeps to the File Details column: no
+// ink right of the vertical rule but the rules across the Notes column, and every row whole.
+TEST_F(Printing, OnSmallerPaperEveryRowStaysWithinItsColumn) {
+    window_.printer().setPageSize(QPageSize(QPageSize::B5));
+    const QStringList paths = makeWaves(11, QStringLiteral("a-take-with-a-longer-name-than-most-"));
+    window_.setEntries(WindowList::Passed, paths);
+    printList(window_);
+
+    EXPECT_EQ(rowsOnPage(1), rowsOf(paths));
+    const QImage page = test::pdfPageImage(pdf_, 1, renderDotsPerInch);
+    ASSERT_FALSE(page.isNull());
+    const FormPlace place = findForm(page);
+    const auto isRuleRow = [&](int y) {
+        for (int x = page.width() * 6 / 10; x < page.width() * 9 / 10; ++x)
+            if (!isInk(page, x, y))
+                return false;
+        return true;
+    };
+    int strayInk = 0;
+    const int notesStart = static_cast<int>(std::ceil((place.verticalRuleX + 3) * dotsPerPoint));
+    for (int y = static_cast<int>(place.firstRuleY * dotsPerPoint); y < page.height(); ++y) {
+        if (isRuleRow(y) || isRuleRow(std::max(0, y - 1)) || isRuleRow(std::min(page.height() - 1, y + 1)))
+            continue;
+        for (int x = notesStart; x < page.width(); ++x)
+            strayInk += isInk(page, x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(strayInk, 0);
+}
+
 } // namespace
 } // namespace cantrevo

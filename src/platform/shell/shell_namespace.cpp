@@ -206,6 +206,15 @@ const std::vector<MountInfo>& ShellNamespace::mounts() const {
     return *mounts_;
 }
 
+bool ShellNamespace::isMountPoint(const QString& path) const {
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    const auto& all = mounts();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const MountInfo& mount) { return mount.mountPoint == clean; });
+}
+
 bool ShellNamespace::hasDesktopFolders() const {
     return !roots_.desktopPath.isEmpty() && roots_.desktopPath != roots_.homePath &&
            QFileInfo(roots_.desktopPath).isDir();

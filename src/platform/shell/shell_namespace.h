@@ -107,6 +107,8 @@ public:
     // Stops at the first subfolder found. Items on network file systems are not probed: they may have some.
     bool mayHaveSubFolders(const ShellItemId& id, bool includeHidden) const;
     bool isOnNetwork(const ShellItemId& id) const;
+    // Whether the absolute path is the top of one of the file systems that "Computer" lists.
+    bool isMountPoint(const QString& path) const;
 
 private:
     const std::vector<MountInfo>& mounts() const;
