@@ -14,6 +14,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QPointer>
+#include <QWindow>
 
 namespace cantrevo {
 
@@ -32,6 +33,8 @@ QPointer<HelpWindow>& theHelpWindow() {
 HelpWindow::HelpWindow(const QString& collectionFile, const QString& cacheFolder, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::HelpWindow>()) {
     ui_->setupUi(this);
+    // The program ends when its main window closes, also while the help is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     ui_->splitter->setSizes({300, 520});
     ui_->splitter->setStretchFactor(1, 1);
     openCollection(collectionFile, cacheFolder);
@@ -59,17 +62,22 @@ void HelpWindow::openCollection(const QString& collectionFile, const QString& ca
     const auto open = [this](const QUrl& url) { ui_->browser->setSource(url); };
     connect(contents, &QHelpContentWidget::linkActivated, this, open);
     // The tree follows the page, whichever way it was reached, also when it is made after the
-    // first page was shown.
-    const auto markPage = [this, contents] {
-        const QModelIndex item = contents->indexOf(ui_->browser->source());
-        if (item.isValid())
-            contents->setCurrentIndex(item);
+    // first page was shown. A new page is marked by the address announced: while the browser
+    // announces it, source() still names the page before.
+    const auto markPage = [contents](const QUrl& page) {
+        const QModelIndex item = contents->indexOf(page);
+        if (!item.isValid())
+            return;
+        contents->setCurrentIndex(item);
+        // Opens the sections above the entry, so that it can be seen.
+        contents->scrollTo(item);
     };
     connect(ui_->browser, &QTextBrowser::sourceChanged, contents, markPage);
-    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents, markPage] {
-        contents->expandToDepth(0);
-        markPage();
-    });
+    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [this, contents, markPage] {
+                contents->expandToDepth(0);
+                markPage(ui_->browser->source());
+            });
 
     QHelpIndexWidget* index = engine_->indexWidget();
     ui_->indexLayout->addWidget(index);
@@ -142,13 +150,14 @@ void HelpWindow::showPage(const QString& page) {
 }
 
 void HelpWindow::bringUp() {
-    // A modal dialog blocks every window but those shown over it as modal themselves.
+    // Beside a modal dialog the help is one of the dialog's own windows, which the dialog leaves
+    // usable, and it stays on top as the dialog does, so that the dialog does not cover it.
     const QWidget* modal = QApplication::activeModalWidget();
-    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
-    if (windowModality() != wanted) {
-        hide();
-        setWindowModality(wanted);
-    }
+    const bool onTop = modal != nullptr && modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    create();
+    windowHandle()->setTransientParent(modal != nullptr ? modal->window()->windowHandle() : nullptr);
     show();
     raise();
     activateWindow();
