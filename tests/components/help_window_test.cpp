@@ -180,7 +180,7 @@ public:
     QString typed() {
         field_->setFocus();
         QTest::keyClick(window_.windowHandle(), Qt::Key_A);
-        const QString text = field_->text();
+        QString text = field_->text();
         field_->clear();
         return text;
     }
