@@ -4,7 +4,10 @@
 #include "components/help_topics.h"
 #include "ui_help_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDialog>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -26,6 +29,15 @@ const QString pageRoot = QStringLiteral("qthelp://org.cantrevo.help/doc/");
 QPointer<HelpWindow>& theHelpWindow() {
     static QPointer<HelpWindow> window;
     return window;
+}
+
+// A dialog of the program that stays on top is shown, which would cover a help that does not.
+bool aDialogStaysOnTop() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return qobject_cast<const QDialog*>(window) != nullptr && window->isVisible() &&
+               window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
 }
 
 } // namespace
@@ -151,9 +163,9 @@ void HelpWindow::showPage(const QString& page) {
 
 void HelpWindow::bringUp() {
     // Beside a modal dialog the help is one of the dialog's own windows, which the dialog leaves
-    // usable, and it stays on top as the dialog does, so that the dialog does not cover it.
+    // usable; while a dialog stays on top, so does the help, so that the dialog does not cover it.
     const QWidget* modal = QApplication::activeModalWidget();
-    const bool onTop = modal != nullptr && modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool onTop = aDialogStaysOnTop();
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     create();

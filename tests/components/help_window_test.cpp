@@ -245,6 +245,18 @@ TEST_F(HelpBesideDialogs, StaysOnTopBesideADialogThatDoesAndOnlyThere) {
     EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+TEST_F(HelpBesideDialogs, StaysOnTopBesideADialogOpenedFromOneThatDoes) {
+    QDialog onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    whileModal(onTop, [&] {
+        QDialog message(&onTop);
+        whileModal(message, [&] {
+            window_.showContext(HelpContext::ErrorReadingFile);
+            EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_TRUE(indexTabOpensOnAClick());
+        });
+    });
+}
+
 struct MarkedPage {
     const char* name;
     int context;
