@@ -17,6 +17,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 namespace cantrevo {
@@ -164,15 +165,29 @@ void HelpWindow::showPage(const QString& page) {
 void HelpWindow::bringUp() {
     // Beside a modal dialog the help is one of the dialog's own windows, which the dialog leaves
     // usable; while a dialog stays on top, so does the help, so that the dialog does not cover it.
-    const QWidget* modal = QApplication::activeModalWidget();
     const bool onTop = aDialogStaysOnTop();
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     create();
-    windowHandle()->setTransientParent(modal != nullptr ? modal->window()->windowHandle() : nullptr);
+    belongToModalDialog();
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::belongToModalDialog() {
+    disconnect(ownerHidden_);
+    const QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal != nullptr ? modal->window()->windowHandle() : nullptr;
+    windowHandle()->setTransientParent(owner);
+    if (owner == nullptr)
+        return;
+    // When that dialog goes, the help passes to the modal dialog below it, if any, so that a
+    // message's help stays usable beside the dialog that showed the message.
+    ownerHidden_ = connect(owner, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            QTimer::singleShot(0, this, &HelpWindow::belongToModalDialog);
+    });
 }
 
 HelpWindow& helpWindow() {

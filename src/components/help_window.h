@@ -49,10 +49,13 @@ private:
     void fail(const QString& reason);
     void showPage(const QString& page);
     void bringUp();
+    // Makes the help one of the windows of the modal dialog now shown, which it then does not block.
+    void belongToModalDialog();
 
     std::unique_ptr<Ui::HelpWindow> ui_;
     QHelpEngine* engine_ = nullptr;
     QString errorString_;
+    QMetaObject::Connection ownerHidden_;
 };
 
 // The program's help window, made on first use from helpCollectionPath() and helpCacheFolder();

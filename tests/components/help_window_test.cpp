@@ -232,6 +232,22 @@ TEST_F(HelpBesideDialogs, AModalDialogThatOpensWhileTheHelpIsShownGivesItBackWit
     });
 }
 
+TEST_F(HelpBesideDialogs, OpenedFromAMessageOfADialogStaysUsableWhenTheMessageCloses) {
+    QDialog dialog;
+    TypingWindow dialogTyping(dialog);
+    whileModal(dialog, [&] {
+        {
+            QDialog message(&dialog);
+            whileModal(message, [&] { window_.showContext(HelpContext::ErrorReadingFile); });
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_TRUE(indexTabOpensOnAClick());
+        EXPECT_EQ(dialogTyping.typed(), "a");
+    });
+    EXPECT_TRUE(indexTabOpensOnAClick());
+}
+
 TEST_F(HelpBesideDialogs, StaysOnTopBesideADialogThatDoesAndOnlyThere) {
     QDialog dialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     whileModal(dialog, [&] {
