@@ -38,8 +38,8 @@ public:
     std::optional<WaveDetails> details;
     QString heardFolder;
     std::vector<QString> heardFiles;
-    // Entries whose start finds no device that opens.
-    QStringList deviceFailsFor;
+    // Entries that play on a device of their own, which fails, instead of being heard.
+    std::map<QString, std::string> failingDevices;
 
     int entryCount(WindowList list) const override { return static_cast<int>(lists.at(list).size()); }
     QString entry(WindowList list, int index) const override { return lists.at(list).at(index); }
@@ -49,9 +49,9 @@ public:
         if (index < 0 || heardFolder.isEmpty())
             return;
         // Only an entry that is started opens the device, and with it the file.
-        if (deviceFailsFor.contains(lists.at(list).at(index))) {
-            chooseSoundDevice("file:" +
-                              (heardFolder + QStringLiteral("/no such folder/heard.wav")).toStdString());
+        if (const auto failing = failingDevices.find(lists.at(list).at(index));
+            failing != failingDevices.end()) {
+            chooseSoundDevice(failing->second);
             return;
         }
         heardFiles.push_back(heardFolder + QStringLiteral("/heard-%1.wav").arg(heardFiles.size()));
@@ -377,17 +377,22 @@ TEST_F(AuditionEngineTest, EveryFileStartsWithTheOutputBufferOfItsRateAndBits) {
 struct OutputErrorCase {
     const char* name;
     bool notifyInvalid;
-    // Of the three files, the second finds no device.
+    // Of the three files, the second plays on this device; what is heard of the others.
+    const char* device;
     std::vector<int> heardFiles;
 };
+
+// A device that cannot be opened, and one on a full disk, whose writes fail while it plays.
+constexpr char deviceThatCannotOpen[] = "file:/nonexistent folder/heard.wav";
+constexpr char deviceOnAFullDisk[] = "file:/dev/full";
 
 class AnOutputError : public AuditionEngineTest, public ::testing::WithParamInterface<OutputErrorCase> {};
 
 TEST_P(AnOutputError, EndsTheRunWithNotifyInvalidAndIsPassedOverWithout) {
     listenPerFile();
-    const QStringList files = {makeFile("a.wav", 1), makeFile("b.wav", 2), makeFile("c.wav", 3)};
+    const QStringList files = {makeFile("a.wav", 1), makeFile("b.wav", 2, 16'000), makeFile("c.wav", 3)};
     view_.lists[WindowList::Audition] = files;
-    view_.deviceFailsFor = {files[1]};
+    view_.failingDevices = {{files[1], GetParam().device}};
     engine_->setNotifyInvalid(GetParam().notifyInvalid);
     engine_->play(WindowList::Audition);
     ASSERT_TRUE(pumpUntil([&] { return runEnded() && view_.selected[WindowList::Audition] >= 1; }));
@@ -399,10 +404,13 @@ TEST_P(AnOutputError, EndsTheRunWithNotifyInvalidAndIsPassedOverWithout) {
     EXPECT_EQ(heard(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(NotifyInvalid, AnOutputError,
-                         ::testing::Values(OutputErrorCase{"On", true, {0}},
-                                           OutputErrorCase{"Off", false, {0, 2}}),
-                         named_cases::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Devices, AnOutputError,
+    ::testing::Values(OutputErrorCase{"OpenFailsWithNotifyInvalid", true, deviceThatCannotOpen, {0}},
+                      OutputErrorCase{"OpenFailsWithoutNotifyInvalid", false, deviceThatCannotOpen, {0, 2}},
+                      OutputErrorCase{"WriteFailsWithNotifyInvalid", true, deviceOnAFullDisk, {0}},
+                      OutputErrorCase{"WriteFailsWithoutNotifyInvalid", false, deviceOnAFullDisk, {0, 2}}),
+    named_cases::CaseName());
 
 struct BufferCase {
     const char* name;
