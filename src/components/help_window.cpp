@@ -4,7 +4,10 @@
 #include "components/help_topics.h"
 #include "ui_help_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDialog>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -14,6 +17,8 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 namespace cantrevo {
 
@@ -27,11 +32,22 @@ QPointer<HelpWindow>& theHelpWindow() {
     return window;
 }
 
+// A dialog of the program that stays on top is shown, which would cover a help that does not.
+bool aDialogStaysOnTop() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return qobject_cast<const QDialog*>(window) != nullptr && window->isVisible() &&
+               window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(const QString& collectionFile, const QString& cacheFolder, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::HelpWindow>()) {
     ui_->setupUi(this);
+    // The program ends when its main window closes, also while the help is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     ui_->splitter->setSizes({300, 520});
     ui_->splitter->setStretchFactor(1, 1);
     openCollection(collectionFile, cacheFolder);
@@ -59,17 +75,22 @@ void HelpWindow::openCollection(const QString& collectionFile, const QString& ca
     const auto open = [this](const QUrl& url) { ui_->browser->setSource(url); };
     connect(contents, &QHelpContentWidget::linkActivated, this, open);
     // The tree follows the page, whichever way it was reached, also when it is made after the
-    // first page was shown.
-    const auto markPage = [this, contents] {
-        const QModelIndex item = contents->indexOf(ui_->browser->source());
-        if (item.isValid())
-            contents->setCurrentIndex(item);
+    // first page was shown. A new page is marked by the address announced: while the browser
+    // announces it, source() still names the page before.
+    const auto markPage = [contents](const QUrl& page) {
+        const QModelIndex item = contents->indexOf(page);
+        if (!item.isValid())
+            return;
+        contents->setCurrentIndex(item);
+        // Opens the sections above the entry, so that it can be seen.
+        contents->scrollTo(item);
     };
     connect(ui_->browser, &QTextBrowser::sourceChanged, contents, markPage);
-    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents, markPage] {
-        contents->expandToDepth(0);
-        markPage();
-    });
+    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [this, contents, markPage] {
+                contents->expandToDepth(0);
+                markPage(ui_->browser->source());
+            });
 
     QHelpIndexWidget* index = engine_->indexWidget();
     ui_->indexLayout->addWidget(index);
@@ -142,16 +163,31 @@ void HelpWindow::showPage(const QString& page) {
 }
 
 void HelpWindow::bringUp() {
-    // A modal dialog blocks every window but those shown over it as modal themselves.
-    const QWidget* modal = QApplication::activeModalWidget();
-    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
-    if (windowModality() != wanted) {
-        hide();
-        setWindowModality(wanted);
-    }
+    // Beside a modal dialog the help is one of the dialog's own windows, which the dialog leaves
+    // usable; while a dialog stays on top, so does the help, so that the dialog does not cover it.
+    const bool onTop = aDialogStaysOnTop();
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    create();
+    belongToModalDialog();
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::belongToModalDialog() {
+    disconnect(ownerHidden_);
+    const QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal != nullptr ? modal->window()->windowHandle() : nullptr;
+    windowHandle()->setTransientParent(owner);
+    if (owner == nullptr)
+        return;
+    // When that dialog goes, the help passes to the modal dialog below it, if any, so that a
+    // message's help stays usable beside the dialog that showed the message.
+    ownerHidden_ = connect(owner, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            QTimer::singleShot(0, this, &HelpWindow::belongToModalDialog);
+    });
 }
 
 HelpWindow& helpWindow() {

@@ -1,7 +1,8 @@
 #pragma once
 // The help window: the pages of the help collection beside tabs with their contents, their
 // index and a full-text search. The program has one (helpWindow()), made on first use; shown
-// while a modal dialog is open it is modal itself, so that it can be used. Main thread.
+// while a modal dialog is open it belongs to that dialog, so that both can be used, and it never
+// keeps the program running. Main thread.
 
 #include <memory>
 
@@ -48,10 +49,13 @@ private:
     void fail(const QString& reason);
     void showPage(const QString& page);
     void bringUp();
+    // Makes the help one of the windows of the modal dialog now shown, which it then does not block.
+    void belongToModalDialog();
 
     std::unique_ptr<Ui::HelpWindow> ui_;
     QHelpEngine* engine_ = nullptr;
     QString errorString_;
+    QMetaObject::Connection ownerHidden_;
 };
 
 // The program's help window, made on first use from helpCollectionPath() and helpCacheFolder();

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace cantrevo {
@@ -36,6 +38,8 @@ public:
     std::optional<WaveDetails> details;
     QString heardFolder;
     std::vector<QString> heardFiles;
+    // Entries that play on a device of their own, which fails, instead of being heard.
+    std::map<QString, std::string> failingDevices;
 
     int entryCount(WindowList list) const override { return static_cast<int>(lists.at(list).size()); }
     QString entry(WindowList list, int index) const override { return lists.at(list).at(index); }
@@ -45,6 +49,11 @@ public:
         if (index < 0 || heardFolder.isEmpty())
             return;
         // Only an entry that is started opens the device, and with it the file.
+        if (const auto failing = failingDevices.find(lists.at(list).at(index));
+            failing != failingDevices.end()) {
+            chooseSoundDevice(failing->second);
+            return;
+        }
         heardFiles.push_back(heardFolder + QStringLiteral("/heard-%1.wav").arg(heardFiles.size()));
         chooseSoundDevice("file:" + heardFiles.back().toStdString());
     }
@@ -76,10 +85,11 @@ protected:
     }
 
     // A file whose bytes tell it apart from the others made with another seed.
-    QString makeFile(const QString& name, uint8_t seed, std::size_t bytes = shortFileBytes) {
+    QString makeFile(const QString& name, uint8_t seed, std::size_t bytes = shortFileBytes,
+                     const WaveFormatEx& format = pcmFormat(8000, 1, 8)) {
         const QString path = folder_.filePath(name);
         data_[path] = patternBytes(bytes, seed);
-        EXPECT_TRUE(writeWave(path.toStdString(), pcmFormat(8000, 1, 8), data_[path]));
+        EXPECT_TRUE(writeWave(path.toStdString(), format, data_[path]));
         return path;
     }
     QString makeBrokenFile(const QString& name) {
@@ -324,6 +334,83 @@ TEST_F(AuditionEngineTest, AClickedEntryShowsItsDetailsOrWhyNot) {
     engine_->showEntryDetails(broken);
     EXPECT_EQ(view_.messages, (std::vector<QString>{"not found", "unreadable " + broken}));
 }
+
+TEST_F(AuditionEngineTest, AClickedEntryWhileAFilePlaysShowsItsDetailsAndLeavesThePlayerAlone) {
+    listenPerFile();
+    const QString playing = makeFile("playing.wav", 1, 4000);
+    const QString clicked = makeFile("clicked.wav", 2, 8820, pcmFormat(22'050, 2, 16));
+    view_.lists[WindowList::Audition] = {playing};
+    engine_->play(WindowList::Audition);
+    ASSERT_TRUE(pumpUntil([&] { return output_.BytesPlayed() > 0; }));
+    engine_->showEntryDetails(clicked);
+    ASSERT_TRUE(view_.details.has_value());
+    EXPECT_EQ(view_.details->fileName, QStringLiteral("clicked.wav"));
+    EXPECT_EQ(view_.details->sampleRate, QStringLiteral("22050 Khz"));
+    EXPECT_EQ(view_.details->mode, QStringLiteral("Stereo"));
+    EXPECT_EQ(view_.details->lengthTime, QStringLiteral("0.1 Seconds"));
+    EXPECT_FALSE(details_.Wave().IsOpen());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(player_.Wave().FileName())).fileName(), "playing.wav");
+    EXPECT_TRUE(output_.IsStarted());
+    EXPECT_TRUE(engine_->Playing());
+    ASSERT_TRUE(pumpUntil([&] { return runEnded(); }));
+    // The file playing was heard whole, as if nobody had clicked.
+    EXPECT_EQ(heard(), (std::vector<std::vector<uint8_t>>{data_[playing]}));
+    EXPECT_TRUE(view_.messages.empty());
+}
+
+TEST_F(AuditionEngineTest, EveryFileStartsWithTheOutputBufferOfItsRateAndBits) {
+    const QString slow = makeFile("slow.wav", 1, 2205, pcmFormat(22'050, 1, 8));
+    const QString cd = makeFile("cd.wav", 2, 8820, pcmFormat(44'100, 1, 16));
+    const QString phone = makeFile("phone.wav", 3, 800, pcmFormat(8000, 1, 8));
+    view_.lists[WindowList::Audition] = {slow, cd, phone};
+    engine_->play(WindowList::Audition);
+    // The buffer size each file played with, as the output hands its buffers on.
+    std::map<QString, std::set<int32_t>> buffers;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (output_.IsStarted())
+            buffers[QString::fromStdString(player_.Wave().FileName())].insert(output_.BufferSize());
+        return runEnded();
+    }));
+    EXPECT_EQ(buffers, (std::map<QString, std::set<int32_t>>{{slow, {1024}}, {cd, {6144}}, {phone, {512}}}));
+}
+
+struct OutputErrorCase {
+    const char* name;
+    bool notifyInvalid;
+    // Of the three files, the second plays on this device; what is heard of the others.
+    const char* device;
+    std::vector<int> heardFiles;
+};
+
+// A device that cannot be opened, and one on a full disk, whose writes fail while it plays.
+constexpr char deviceThatCannotOpen[] = "file:/nonexistent folder/heard.wav";
+constexpr char deviceOnAFullDisk[] = "file:/dev/full";
+
+class AnOutputError : public AuditionEngineTest, public ::testing::WithParamInterface<OutputErrorCase> {};
+
+TEST_P(AnOutputError, EndsTheRunWithNotifyInvalidAndIsPassedOverWithout) {
+    listenPerFile();
+    const QStringList files = {makeFile("a.wav", 1), makeFile("b.wav", 2, 16'000), makeFile("c.wav", 3)};
+    view_.lists[WindowList::Audition] = files;
+    view_.failingDevices = {{files[1], GetParam().device}};
+    engine_->setNotifyInvalid(GetParam().notifyInvalid);
+    engine_->play(WindowList::Audition);
+    ASSERT_TRUE(pumpUntil([&] { return runEnded() && view_.selected[WindowList::Audition] >= 1; }));
+    pumpFor(300);
+    EXPECT_TRUE(runEnded());
+    std::vector<std::vector<uint8_t>> expected;
+    for (const int file : GetParam().heardFiles)
+        expected.push_back(data_[files[file]]);
+    EXPECT_EQ(heard(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, AnOutputError,
+    ::testing::Values(OutputErrorCase{"OpenFailsWithNotifyInvalid", true, deviceThatCannotOpen, {0}},
+                      OutputErrorCase{"OpenFailsWithoutNotifyInvalid", false, deviceThatCannotOpen, {0, 2}},
+                      OutputErrorCase{"WriteFailsWithNotifyInvalid", true, deviceOnAFullDisk, {0}},
+                      OutputErrorCase{"WriteFailsWithoutNotifyInvalid", false, deviceOnAFullDisk, {0, 2}}),
+    named_cases::CaseName());
 
 struct BufferCase {
     const char* name;

@@ -2,6 +2,7 @@
 #include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "components/shell_tree.h"
+#include "playback/wave_file.h"
 #include "widgets/info_panel.h"
 #include "window_fixture.h"
 
@@ -172,6 +173,33 @@ TEST_P(WindowLengths, ChoosingTheEntryShowsTheFramesItsDataHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WindowLengths, ::testing::ValuesIn(lengthCases()), named_cases::CaseName());
+
+TEST_F(WindowAudition, ChoosingAnEntryWhileAFilePlaysShowsItsDetailsAndTheFileGoesOnPlaying) {
+    const QString heard = homePath() + QStringLiteral("/heard.wav");
+    chooseSoundDevice("file:" + heard.toStdString());
+    MainWindow& window = showWindow();
+    fillWithWaves(window.audList(), 1, 600);
+    const QString clicked = homePath() + QStringLiteral("/clicked.wav");
+    ASSERT_TRUE(
+        test::writeWaveFile(clicked, test::pcmFormat(22'050, 2, 16), std::vector<uint8_t>(17'640, 0)));
+    window.passedList().addItem(clicked);
+    play(Qt::LeftButton);
+    QListWidget& list = window.passedList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(0)).isValid(); }, 2000));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
+    EXPECT_EQ(panel("mmpFilename"), QStringLiteral("clicked.wav"));
+    EXPECT_EQ(panel("mmpSampleRate"), QStringLiteral("22050 Khz"));
+    EXPECT_EQ(panel("mmpMode"), QStringLiteral("Stereo"));
+    EXPECT_EQ(panel("mmpLenTime"), QStringLiteral("0.2 Seconds"));
+    EXPECT_TRUE(messages_.empty());
+    // The player keeps its file, which plays to its end and is heard whole.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(window.player().Wave().FileName())).fileName(),
+              QStringLiteral("Audlist-0.wav"));
+    EXPECT_TRUE(window.waveOut().IsStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.waveOut().IsOpen(); }, 5000));
+    // A 44-byte header and 600 ms at 8000 bytes a second.
+    EXPECT_EQ(QFileInfo(heard).size(), 44 + 600 * 8);
+}
 
 TEST_F(WindowAudition, TheLoopButtonSetsTheLoopModeForTheNextFile) {
     MainWindow& window = showWindow();

@@ -1,3 +1,4 @@
+#include "../named_cases.h"
 #include "../platform/scoped_environment.h"
 #include "components/help_collection.h"
 #include "components/help_topics.h"
@@ -5,6 +6,7 @@
 #include "components/message_dialog.h"
 #include "test_files.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,15 +21,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace cantrevo {
 namespace {
 
+using named_cases::PrintTo;
 using test::ScopedEnvironment;
 
 const QString builtCollection = QStringLiteral(CANTREVO_BUILT_HELP_COLLECTION);
@@ -155,19 +161,150 @@ TEST_F(HelpWindowTest, HowToUseHelpOpensThePageAboutTheHelp) {
     EXPECT_EQ(pageTitle(), "Using the help");
 }
 
-TEST_F(HelpWindowTest, OverAModalDialogTheHelpIsModalItselfAndOtherwiseNot) {
-    QDialog dialog;
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    window_.showContext(HelpContext::Preferences);
-    EXPECT_EQ(window_.windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(QApplication::activeModalWidget(), &window_);
-    window_.close();
-    dialog.close();
-    window_.showContext(HelpContext::Preferences);
-    EXPECT_EQ(window_.windowModality(), Qt::NonModal);
-    EXPECT_TRUE(window_.isVisible());
+// Runs steps while dialog runs modally, as the program's commands run their dialogs; the dialog
+// is closed afterwards if the steps left it open.
+void whileModal(QDialog& dialog, const std::function<void()>& steps) {
+    QTimer::singleShot(0, &dialog, [&] {
+        steps();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    dialog.exec();
 }
+
+// A window with a text field, which takes keys as a person types them into its window.
+class TypingWindow {
+public:
+    explicit TypingWindow(QWidget& window) : field_(new QLineEdit(&window)), window_(window) {}
+    // Types one letter through the window system, which holds back what a modal window blocks.
+    QString typed() {
+        field_->setFocus();
+        QTest::keyClick(window_.windowHandle(), Qt::Key_A);
+        QString text = field_->text();
+        field_->clear();
+        return text;
+    }
+
+private:
+    QLineEdit* field_;
+    QWidget& window_;
+};
+
+class HelpBesideDialogs : public HelpWindowTest {
+protected:
+    // Clicks the Index tab as a person does, through the window system; true when it opened.
+    bool indexTabOpensOnAClick() {
+        auto* tabs = window_.findChild<QTabWidget*>(QStringLiteral("tabs"));
+        tabs->setCurrentIndex(0);
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {},
+                          bar->mapTo(&window_, bar->tabRect(1).center()));
+        return currentTab()->objectName() == "indexTab";
+    }
+};
+
+TEST_F(HelpBesideDialogs, AModalDialogAndTheHelpItOpenedBothTakeClicksAndKeys) {
+    QDialog dialog;
+    TypingWindow dialogTyping(dialog);
+    whileModal(dialog, [&] {
+        window_.showContext(HelpContext::Preferences);
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_TRUE(indexTabOpensOnAClick());
+        EXPECT_EQ(dialogTyping.typed(), "a");
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    // The dialog has gone: the help blocks no other window.
+    QWidget other;
+    TypingWindow otherTyping(other);
+    other.show();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(otherTyping.typed(), "a");
+    EXPECT_TRUE(indexTabOpensOnAClick());
+}
+
+TEST_F(HelpBesideDialogs, AModalDialogThatOpensWhileTheHelpIsShownGivesItBackWithItsHelp) {
+    window_.showContents();
+    QDialog dialog;
+    whileModal(dialog, [&] {
+        window_.showContext(HelpContext::Search);
+        EXPECT_TRUE(indexTabOpensOnAClick());
+    });
+}
+
+TEST_F(HelpBesideDialogs, OpenedFromAMessageOfADialogStaysUsableWhenTheMessageCloses) {
+    QDialog dialog;
+    TypingWindow dialogTyping(dialog);
+    whileModal(dialog, [&] {
+        {
+            QDialog message(&dialog);
+            whileModal(message, [&] { window_.showContext(HelpContext::ErrorReadingFile); });
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_TRUE(indexTabOpensOnAClick());
+        EXPECT_EQ(dialogTyping.typed(), "a");
+    });
+    EXPECT_TRUE(indexTabOpensOnAClick());
+}
+
+TEST_F(HelpBesideDialogs, StaysOnTopBesideADialogThatDoesAndOnlyThere) {
+    QDialog dialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    whileModal(dialog, [&] {
+        window_.showContext(HelpContext::Search);
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(indexTabOpensOnAClick());
+    });
+    window_.showContents();
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(HelpBesideDialogs, StaysOnTopBesideADialogOpenedFromOneThatDoes) {
+    QDialog onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    whileModal(onTop, [&] {
+        QDialog message(&onTop);
+        whileModal(message, [&] {
+            window_.showContext(HelpContext::ErrorReadingFile);
+            EXPECT_TRUE(window_.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_TRUE(indexTabOpensOnAClick());
+        });
+    });
+}
+
+struct MarkedPage {
+    const char* name;
+    int context;
+    const char* entry;
+    const char* section;
+};
+
+class TheContentsTree : public HelpWindowTest, public ::testing::WithParamInterface<MarkedPage> {};
+
+TEST_P(TheContentsTree, MarksThePageShownInItsOpenedSection) {
+    QHelpContentWidget* contents = window_.helpEngine()->contentWidget();
+    window_.showContents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents->model()->rowCount() > 0; }));
+    // Another page first, so that the tree has to move.
+    window_.showContext(HelpContext::StatusBar);
+    window_.showContext(GetParam().context);
+    const QModelIndex marked = contents->currentIndex();
+    EXPECT_EQ(marked.data().toString(), GetParam().entry);
+    EXPECT_EQ(marked.parent().data().toString(), GetParam().section);
+    EXPECT_TRUE(contents->selectionModel()->isSelected(marked));
+    EXPECT_TRUE(contents->isExpanded(marked.parent()));
+    EXPECT_TRUE(contents->viewport()->rect().contains(contents->visualRect(marked)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TheContentsTree,
+    ::testing::Values(MarkedPage{"AMessage", HelpContext::ErrorReadingFile, "Error reading file", "Messages"},
+                      MarkedPage{"ADialog", HelpContext::Preferences, "Preferences", "Tools"},
+                      MarkedPage{"AListFile", HelpContext::SavePassedList, "Saving the Passed list",
+                                 "Lists and list files"},
+                      MarkedPage{"AMenu", HelpContext::UtilitiesMenu, "The Utilities menu", "Menus"}),
+    named_cases::CaseName());
 
 TEST(HelpWindowWithoutCollection, SaysWhatIsMissing) {
     QTemporaryDir folder;

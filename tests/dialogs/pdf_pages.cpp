@@ -1,9 +1,11 @@
 #include "pdf_pages.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace cantrevo::test {
 
@@ -54,13 +56,65 @@ QStringList pdfPageLines(const QString& pdf, int page) {
     return lines;
 }
 
-QImage pdfPageImage(const QString& pdf, int page, int dotsPerInch) {
+namespace {
+
+QImage renderedPage(const QString& pdf, int page, int dotsPerInch, bool grey) {
     const QTemporaryDir folder;
     const QString range = QString::number(page);
     const QString stem = folder.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
-        {"-gray", "-r", QString::number(dotsPerInch), "-f", range, "-l", range, "-singlefile", pdf, stem});
-    return QImage(stem + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    QStringList arguments{"-r", QString::number(dotsPerInch), "-f", range, "-l", range, "-singlefile", pdf,
+                          stem};
+    if (grey)
+        arguments.prepend(QStringLiteral("-gray"));
+    run(QStringLiteral("pdftoppm"), arguments);
+    return QImage(stem + (grey ? QStringLiteral(".pgm") : QStringLiteral(".ppm")))
+        .convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage pdfPageImage(const QString& pdf, int page, int dotsPerInch) {
+    return renderedPage(pdf, page, dotsPerInch, true);
+}
+
+QImage pdfPageColourImage(const QString& pdf, int page, int dotsPerInch) {
+    return renderedPage(pdf, page, dotsPerInch, false);
+}
+
+QList<PdfText> pdfPageTexts(const QString& pdf, int page) {
+    const QString range = QString::number(page);
+    // At zoom 1 the positions and sizes come in points.
+    QXmlStreamReader xml(run(QStringLiteral("pdftohtml"),
+                             {"-xml", "-i", "-q", "-stdout", "-zoom", "1", "-f", range, "-l", range, pdf}));
+    QHash<QString, PdfText> fonts;
+    QList<PdfText> texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == u"fontspec") {
+            PdfText& font = fonts[attributes.value(QLatin1String("id")).toString()];
+            font.family = attributes.value(QLatin1String("family")).toString();
+            font.points = attributes.value(QLatin1String("size")).toInt();
+            font.colour = QColor(attributes.value(QLatin1String("color")).toString());
+        } else if (xml.name() == u"text") {
+            PdfText text = fonts.value(attributes.value(QLatin1String("font")).toString());
+            text.box = QRect(attributes.value(QLatin1String("left")).toInt(),
+                             attributes.value(QLatin1String("top")).toInt(),
+                             attributes.value(QLatin1String("width")).toInt(),
+                             attributes.value(QLatin1String("height")).toInt());
+            // The run's characters, and the bold mark around them.
+            while (!xml.atEnd() &&
+                   !(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == u"text")) {
+                if (xml.isStartElement() && xml.name() == u"b")
+                    text.bold = true;
+                else if (xml.isCharacters())
+                    text.text += xml.text();
+            }
+            texts.append(text);
+        }
+    }
+    return texts;
 }
 
 } // namespace cantrevo::test

@@ -1,8 +1,12 @@
 #pragma once
 // Reads back a PDF file the way a person checks a print: its page count, the text of a page line
-// by line, and a page rendered as a grey image (poppler's command-line tools).
+// by line with the font and colour of each run, and a page rendered as an image (poppler's
+// command-line tools).
 
+#include <QColor>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +18,21 @@ int pdfPageCount(const QString& pdf);
 QStringList pdfPageLines(const QString& pdf, int page);
 // The page at dotsPerInch in 8-bit grey; a null image when it cannot be rendered.
 QImage pdfPageImage(const QString& pdf, int page, int dotsPerInch);
+// The page at dotsPerInch in colour; a null image when it cannot be rendered.
+QImage pdfPageColourImage(const QString& pdf, int page, int dotsPerInch);
+
+// A run of text as the page shows it: its font's family (without blanks, as the file names it),
+// size in whole points, colour and weight, and the box it takes in points from the page's top left.
+struct PdfText {
+    QString text;
+    QString family;
+    int points = 0;
+    QColor colour;
+    bool bold = false;
+    QRect box;
+};
+// The page's text runs, in the order the file gives them; empty when the file cannot be read.
+QList<PdfText> pdfPageTexts(const QString& pdf, int page);
 // The page size in points, as the file gives it.
 QSizeF pdfPageSize(const QString& pdf, int page);
 

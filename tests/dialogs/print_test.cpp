@@ -8,11 +8,13 @@
 #include "print_hooks.h"
 #include "window_stand_in.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 #include <QDateTime>
 #include <QFile>
+#include <QFontInfo>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrinter>
@@ -342,6 +344,94 @@ TEST_F(Printing, PrintSetupSetsUpTheWindowsPrinterForTheNextPrint) {
     const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
     EXPECT_NEAR(test::pdfPageSize(pdf_, 1).width(), a5.width(), 1.0);
     EXPECT_NEAR(test::pdfPageSize(pdf_, 1).height(), a5.height(), 1.0);
+}
+
+// The run of the page's text that starts with start; a run without text when there is none.
+test::PdfText textStartingWith(const QList<test::PdfText>& texts, const QString& start) {
+    for (const test::PdfText& text : texts) {
+        if (text.text.startsWith(start))
+            return text;
+    }
+    ADD_FAILURE() << "no text starts with " << start.toStdString();
+    return {};
+}
+
+// How a text's box looks on the page: the share of its pixels in the colour of its background and
+// in the colour of its letters, and whether a line of the letters' colour runs under the text.
+struct TextLook {
+    double background = 0;
+    double letters = 0;
+    bool underlined = false;
+};
+
+TextLook lookOf(const QImage& page, const QRect& box, double dotsPerPoint, QRgb background, QRgb letters) {
+    // The colour a pixel is nearest to, of the two; none when it is near neither.
+    const auto near = [](QRgb pixel, QRgb colour) {
+        return std::abs(qRed(pixel) - qRed(colour)) + std::abs(qGreen(pixel) - qGreen(colour)) +
+                   std::abs(qBlue(pixel) - qBlue(colour)) <
+               120;
+    };
+    // One point inside the box, clear of the rounding of its edges.
+    const QRect pixels(QPoint(static_cast<int>((box.left() + 1) * dotsPerPoint),
+                              static_cast<int>((box.top() + 1) * dotsPerPoint)),
+                       QPoint(static_cast<int>((box.right() - 1) * dotsPerPoint),
+                              static_cast<int>((box.bottom() - 1) * dotsPerPoint)));
+    TextLook look;
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        int rowLetters = 0;
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            look.background += near(pixel, background) ? 1 : 0;
+            rowLetters += near(pixel, letters) ? 1 : 0;
+            ++count;
+        }
+        look.letters += rowLetters;
+        look.underlined = look.underlined || rowLetters >= pixels.width() * 9 / 10;
+    }
+    look.background /= count;
+    look.letters /= count;
+    return look;
+}
+
+TEST_F(Printing, TheTitleAndTheHeadingAreBoldUnderlinedArialInTheirSizesAndColours) {
+    window_.setEntries(WindowList::Passed, makeWaves(1));
+    printList(window_);
+
+    const QList<test::PdfText> texts = test::pdfPageTexts(pdf_, 1);
+    const test::PdfText title = textStartingWith(texts, QStringLiteral("Cantrevo !"));
+    const test::PdfText heading = textStartingWith(texts, QStringLiteral("Passed List Print - "));
+    const test::PdfText columnHead = textStartingWith(texts, QStringLiteral("File Details"));
+    // The family that Arial is printed in here, named as the file names it.
+    const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family().remove(u' ');
+    EXPECT_EQ(title.family, arial);
+    EXPECT_EQ(title.points, 14);
+    EXPECT_EQ(title.colour, QColor(Qt::yellow));
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(heading.family, arial);
+    EXPECT_EQ(heading.points, 11);
+    EXPECT_EQ(heading.colour, QColor(Qt::black));
+    EXPECT_TRUE(heading.bold);
+    // After the heading the style is plain again.
+    EXPECT_EQ(columnHead.points, 11);
+    EXPECT_FALSE(columnHead.bold);
+
+    constexpr int dotsPerInch = 144;
+    const QImage page = test::pdfPageColourImage(pdf_, 1, dotsPerInch);
+    ASSERT_FALSE(page.isNull());
+    const TextLook titleLook =
+        lookOf(page, title.box, dotsPerInch / 72.0, qRgb(255, 0, 0), qRgb(255, 255, 0));
+    EXPECT_GT(titleLook.background, 0.5);
+    EXPECT_GT(titleLook.letters, 0.1);
+    EXPECT_TRUE(titleLook.underlined);
+    const TextLook headingLook =
+        lookOf(page, heading.box, dotsPerInch / 72.0, qRgb(255, 255, 255), qRgb(0, 0, 0));
+    EXPECT_GT(headingLook.background, 0.5);
+    EXPECT_GT(headingLook.letters, 0.1);
+    EXPECT_TRUE(headingLook.underlined);
+    const TextLook columnHeadLook =
+        lookOf(page, columnHead.box, dotsPerInch / 72.0, qRgb(255, 255, 255), qRgb(0, 0, 0));
+    EXPECT_FALSE(columnHeadLook.underlined);
 }
 
 // Where the ruled form lies on a page rendered at 144 dots per inch, in points from the page's top
