@@ -1,5 +1,6 @@
 #include "app/audition_lists.h"
 
+#include "components/listable_names.h"
 #include "components/message_texts.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ QString FileList::headerText() const {
 }
 
 bool FileList::add(const QString& path) {
-    if (index_.contains(path))
+    if (index_.contains(path) || nameFaultOf(path) != NameFault::None)
         return false;
     widget_.addItem(path);
     return true;
@@ -79,7 +80,7 @@ int FileList::merge(const QStringList& paths) {
     QStringList added;
     QSet<QString> taken;
     for (const QString& path : paths) {
-        if (index_.contains(path) || taken.contains(path))
+        if (index_.contains(path) || taken.contains(path) || nameFaultOf(path) != NameFault::None)
             continue;
         taken.insert(path);
         added.append(path);
@@ -197,12 +198,23 @@ bool AuditionLists::holdsDroppedFiles(const QMimeData& data) {
 
 int AuditionLists::addDropped(const QMimeData& data) {
     QStringList paths;
+    RefusedNames refused;
+    int dropped = 0;
     for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+        if (!url.isLocalFile())
+            continue;
+        ++dropped;
+        const QString path = url.toLocalFile();
+        // The URL keeps the name's bytes percent-encoded, also where they are not UTF-8 text.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (const NameFault fault = nameFaultOfBytes(bytes); fault != NameFault::None)
+            refused.add(path, fault);
+        else
+            paths.append(path);
     }
     audition_.merge(paths);
-    return static_cast<int>(paths.size());
+    reportRefusedNames(audition_.widget().window(), refused);
+    return dropped;
 }
 
 FileList* AuditionLists::listOfViewport(QObject* viewport) {

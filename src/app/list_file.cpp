@@ -1,6 +1,7 @@
 #include "app/list_file.h"
 
 #include "components/file_helpers.h"
+#include "components/listable_names.h"
 #include "components/message_texts.h"
 
 #include <QFile>
@@ -8,7 +9,7 @@
 
 namespace cantrevo {
 
-QStringList parseListText(const QByteArray& bytes) {
+QStringList parseListText(const QByteArray& bytes, RefusedNames* refused) {
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArrayView text = QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul);
     QStringList entries;
@@ -17,7 +18,12 @@ QStringList parseListText(const QByteArray& bytes) {
         qsizetype end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        entries.append(QString::fromUtf8(text.sliced(start, end - start)));
+        const QByteArrayView line = text.sliced(start, end - start);
+        if (const NameFault fault = nameFaultOfBytes(line); fault == NameFault::None) {
+            entries.append(QString::fromUtf8(line));
+        } else if (refused != nullptr) {
+            refused->add(QString::fromUtf8(line), fault);
+        }
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
             ++end;
         start = end + 1;
@@ -34,7 +40,7 @@ QByteArray listFileBytes(const QStringList& entries) {
     return bytes;
 }
 
-QStringList readListFile(const QString& fileName) {
+QStringList readListFile(const QString& fileName, RefusedNames* refused) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(texts::cannotOpenFile.arg(fileName));
@@ -42,7 +48,7 @@ QStringList readListFile(const QString& fileName) {
     if (file.error() != QFileDevice::NoError)
         throw EFReadError(
             QStringLiteral("%1 (%2)").arg(texts::cannotReadFile.arg(fileName), file.errorString()));
-    return parseListText(bytes);
+    return parseListText(bytes, refused);
 }
 
 void writeListFile(const QString& fileName, const QStringList& entries) {

@@ -13,6 +13,7 @@
 #include "components/file_helpers.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/listable_names.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "components/settings_keys.h"
@@ -864,8 +865,10 @@ void MainWindow::onFolderChanged() {
 }
 
 void MainWindow::updateAudList(const QString& folder) {
-    UpdateAudList(lists_->audition(), folder);
+    RefusedNames refused;
+    UpdateAudList(lists_->audition(), folder, &refused);
     checkButtons();
+    reportRefusedNames(this, refused);
 }
 
 void MainWindow::onRecentListClicked(const QString& name) {

@@ -29,6 +29,12 @@ inline const QString noFileListToSave = QStringLiteral("No Filelist to Save");
 inline const QString mergeList =
     QStringLiteral("    Merge list into Current\n(NO will delete the Current List)");
 inline const QString notAListFile = QStringLiteral("File is not an Audition or Passed List");
+inline const QString namesNotText = QStringLiteral(
+    "%1 file(s) were not added to the list, because their names are not UTF-8 text and the list could "
+    "not name them again. They lie in:\n%2");
+inline const QString namesWithLineBreak = QStringLiteral(
+    "%1 file(s) were not added to the list, because their names hold a line break, which a list file "
+    "cannot keep. They lie in:\n%2");
 inline const QString saveAuditionListTitle = QStringLiteral("Save Audition List");
 inline const QString savePassedListTitle = QStringLiteral("Save Passed List");
 inline const QString openAuditionListTitle = QStringLiteral("Open Audition List");
