@@ -97,6 +97,10 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->explbox1->setRootPIDL(Pidls::PIDL_DESKTOP);
     ui_->explbox1->setOptions(VisOption::TF_FOLDERS);
     ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
+    ui_->explbox1->OnFolderGone = [this](ShellTree&, const QString& path) {
+        showStatus(1, texts::folderGone.arg(path));
+        startStatusClearTimer();
+    };
     ui_->explbox1->Loaded();
 
     recentLists_.setMenu(ui_->RecentLists1);

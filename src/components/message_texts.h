@@ -84,6 +84,9 @@ inline const QString foldersMustDiffer =
 inline const QString selectMixerTitle = QStringLiteral("Select Mixer Application");
 inline const QString executablesFilter = QStringLiteral("Executables (*)");
 
+// Folder tree
+inline const QString folderGone = QStringLiteral("Folder no longer there: %1");
+
 // Auditioning
 inline const QString paused = QStringLiteral("Paused");
 inline const QString errorReadingFile = QStringLiteral(" Error Reading File: \n\n%1");

@@ -2,7 +2,17 @@
 
 #include "components/shell_icons.h"
 
+#include <QSet>
+
 namespace cantrevo {
+
+bool ShellNode::isWithin(const ShellNode* other) const {
+    for (const ShellNode* node = this; node != nullptr; node = node->parent_) {
+        if (node == other)
+            return true;
+    }
+    return false;
+}
 
 ShellTreeModel::ShellTreeModel(const ShellNamespace& shell, QObject* parent)
     : QAbstractItemModel(parent), shell_(shell) {}
@@ -28,6 +38,21 @@ QModelIndex ShellTreeModel::indexOf(const ShellNode* node) const {
     return node == nullptr ? QModelIndex() : createIndex(node->row_, 0, const_cast<ShellNode*>(node));
 }
 
+std::unique_ptr<ShellNode> ShellTreeModel::makeChild(ShellNode* parent, ShellItem item) const {
+    auto child = std::make_unique<ShellNode>();
+    child->ItemID = item.item;
+    child->FullID = parent->FullID;
+    child->FullID.append(item.item);
+    child->item = std::move(item);
+    child->parent_ = parent;
+    return child;
+}
+
+void ShellTreeModel::renumber(ShellNode* parent, std::size_t from) {
+    for (std::size_t row = from; row < parent->children_.size(); ++row)
+        parent->children_[row]->row_ = static_cast<int>(row);
+}
+
 void ShellTreeModel::populate(ShellNode* node) {
     if (node == nullptr || node->Populated)
         return;
@@ -43,19 +68,59 @@ void ShellTreeModel::populate(ShellNode* node) {
     if (!items->empty()) {
         beginInsertRows(parentIndex, 0, static_cast<int>(items->size()) - 1);
         node->children_.reserve(items->size());
-        for (ShellItem& item : *items) {
-            auto child = std::make_unique<ShellNode>();
-            child->ItemID = item.item;
-            child->FullID = node->FullID;
-            child->FullID.append(item.item);
-            child->item = std::move(item);
-            child->parent_ = node;
-            child->row_ = static_cast<int>(node->children_.size());
-            node->children_.push_back(std::move(child));
-        }
+        for (ShellItem& item : *items)
+            node->children_.push_back(makeChild(node, std::move(item)));
+        renumber(node, 0);
         endInsertRows();
     }
     node->hasChildren_ = !node->children_.empty();
+}
+
+bool ShellTreeModel::reread(ShellNode* node) {
+    if (node == nullptr || !node->Populated || !node->item.isFolder)
+        return false;
+    const ShellEnumFlags flags{options_.testFlag(VisOption::TF_FOLDERS),
+                               options_.testFlag(VisOption::TF_NONFOLDERS),
+                               options_.testFlag(VisOption::TF_HIDDEN)};
+    std::optional<std::vector<ShellItem>> items = shell_.children(node->FullID, flags);
+    if (!items)
+        return false;
+    QSet<QString> present;
+    for (const ShellItem& item : *items)
+        present.insert(item.item);
+    for (std::size_t row = node->children_.size(); row-- > 0;) {
+        if (!present.contains(node->children_[row]->ItemID))
+            remove(node->children_[row].get());
+    }
+    // The children that stay are in display order already, so each new item goes where the list
+    // holds something else.
+    const QModelIndex parentIndex = indexOf(node);
+    for (std::size_t row = 0; row < items->size(); ++row) {
+        ShellItem& item = (*items)[row];
+        if (row < node->children_.size() && node->children_[row]->ItemID == item.item)
+            continue;
+        beginInsertRows(parentIndex, static_cast<int>(row), static_cast<int>(row));
+        node->children_.insert(node->children_.begin() + static_cast<std::ptrdiff_t>(row),
+                               makeChild(node, std::move(item)));
+        renumber(node, row);
+        endInsertRows();
+    }
+    node->hasChildren_ = !node->children_.empty();
+    return true;
+}
+
+void ShellTreeModel::remove(ShellNode* node) {
+    ShellNode* parent = node == nullptr ? nullptr : node->parent_;
+    if (parent == nullptr)
+        return;
+    if (openNode_ != nullptr && openNode_->isWithin(node))
+        openNode_ = nullptr;
+    const int row = node->row_;
+    beginRemoveRows(indexOf(parent), row, row);
+    parent->children_.erase(parent->children_.begin() + row);
+    renumber(parent, static_cast<std::size_t>(row));
+    endRemoveRows();
+    parent->hasChildren_ = !parent->children_.empty();
 }
 
 void ShellTreeModel::setOpenNode(const ShellNode* node) {

@@ -65,7 +65,15 @@ std::optional<std::vector<ShellItem>> readFolder(const QString& path, ShellEnumF
 }
 
 bool folderHasSubFolder(const QString& path, bool includeHidden) {
-    DIR* dir = opendir(QFile::encodeName(path).constData());
+    const QByteArray encoded = QFile::encodeName(path);
+    // Where a folder's link count counts its subfolders (2 + their number), one above 2 tells of a
+    // subfolder without reading a folder of any size; file systems that do not count give 1. The
+    // count takes hidden folders in, so it answers only where they are shown.
+    struct stat status {};
+    if (includeHidden && ::stat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_nlink > 2)
+        return true;
+    DIR* dir = opendir(encoded.constData());
     if (dir == nullptr)
         return false;
     bool found = false;
@@ -315,6 +323,15 @@ const MountInfo* ShellNamespace::mountOfItem(const ShellItemId& id) const {
         return found == all.end() ? nullptr : &*found;
     }
     return mountHolding(mounts(), path(id));
+}
+
+bool ShellNamespace::exists(const ShellItemId& id, bool isFolder) const {
+    if (id.isEmpty() || (id.size() == 1 && (id.first() == homeItem || id.first() == computerItem)))
+        return true;
+    if (id.first() == computerItem && id.size() == 2)
+        return mountOfItem(id) != nullptr;
+    const QFileInfo info(path(id));
+    return isFolder ? info.isDir() : info.exists();
 }
 
 bool ShellNamespace::isOnNetwork(const ShellItemId& id) const {
