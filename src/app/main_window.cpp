@@ -96,7 +96,9 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->explbox1->setRootUsePIDL(true);
     ui_->explbox1->setRootPIDL(Pidls::PIDL_DESKTOP);
     ui_->explbox1->setOptions(VisOption::TF_FOLDERS);
-    ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
+    ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode* node) {
+        onFolderChanged(node != nullptr && !node->item.nameIsText);
+    };
     ui_->explbox1->OnFolderGone = [this](ShellTree&, const QString& path) {
         showStatus(1, texts::folderGone.arg(path));
         startStatusClearTimer();
@@ -859,11 +861,14 @@ void MainWindow::onListClicked(WindowList list) {
         engine_->showEntryDetails(entry(list, selected));
 }
 
-void MainWindow::onFolderChanged() {
+void MainWindow::onFolderChanged(bool nameIsNotText) {
     // The file playing plays to its end, then the run ends.
     if (engine_->Playing())
         engine_->requestStop();
-    if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
+    if (nameIsNotText)
+        showMessage(this, MessageKind::Warning, texts::folderNameNotText.arg(ui_->explbox1->Directory()),
+                    MessageButton::OK);
+    else if (const QString folder = ui_->explbox1->Directory(); folderChoiceAddsFiles(folder, ignoreRoot_))
         updateAudList(folder);
     ui_->Audlist->repaint();
 }

@@ -32,6 +32,9 @@ inline const QString notAListFile = QStringLiteral("File is not an Audition or P
 inline const QString namesNotText = QStringLiteral(
     "%1 file(s) were not added to the list, because their names are not UTF-8 text and the list could "
     "not name them again. They lie in:\n%2");
+inline const QString folderNameNotText = QStringLiteral(
+    "The folder %1 cannot be read, because its name is not UTF-8 text and no list could name its "
+    "files.");
 inline const QString namesWithLineBreak = QStringLiteral(
     "%1 file(s) were not added to the list, because their names hold a line break, which a list file "
     "cannot keep. They lie in:\n%2");

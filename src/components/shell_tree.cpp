@@ -226,7 +226,8 @@ void ShellTree::rereadChildren(ShellNode* node) {
 }
 
 bool ShellTree::isGone(const ShellNode* node) {
-    if (node == nullptr || node->parent() == nullptr)
+    // A name that is not text gives a path that leads nowhere; the folder may well be there.
+    if (node == nullptr || node->parent() == nullptr || !node->item.nameIsText)
         return false;
     shell_.refresh();
     return !shell_.exists(node->FullID, node->item.isFolder);

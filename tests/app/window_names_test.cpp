@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDropEvent>
@@ -120,6 +121,30 @@ TEST_F(WindowNames, ASavedListNamesOnlyTheFilesItCouldHold) {
     const QString list = homePath() + QStringLiteral("/kept.ALS");
     writeListFile(list, TwoLists::entries(window.audList()));
     EXPECT_EQ(test::readFile(list), QFile::encodeName(folder) + "/ok.wav\r\n");
+}
+
+TEST_F(WindowNames, ChoosingAFolderWhoseNameIsNotTextSaysItCannotBeReadAndKeepsIt) {
+    MainWindow& window = showWindow();
+    const QString other = waveFolder(QStringLiteral("other"), {"z.wav"}, 300);
+    const QByteArray folder = QFile::encodeName(homePath()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ShellTree& tree = window.folderTree();
+    tree.setDirectory(other);
+    const int listed = window.audList().count();
+    messages_.clear();
+    QModelIndex row = tree.currentIndex();
+    for (int i = 0; i < tree.model()->rowCount(row.parent()); ++i) {
+        if (row.siblingAtRow(i).data().toString().startsWith(QLatin1String("caf")))
+            row = row.siblingAtRow(i);
+    }
+    ASSERT_TRUE(row.data().toString().startsWith(QLatin1String("caf")));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(row).center());
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("not UTF-8 text"))) << messages_[0].toStdString();
+    EXPECT_EQ(window.audList().count(), listed);
+    QApplication::processEvents();
+    EXPECT_EQ(window.statusText(1), QString());
+    EXPECT_TRUE(tree.model()->index(row.row(), 0, row.parent()).isValid());
 }
 
 } // namespace

@@ -57,8 +57,11 @@ std::optional<std::vector<ShellItem>> readFolder(const QString& path, ShellEnumF
         if (isDotOrDotDot(entry->d_name) || (!flags.hidden && isHiddenName(entry->d_name)))
             continue;
         const bool isFolder = entryIsFolder(dir, entry);
-        if (isFolder ? flags.folders : flags.nonFolders)
-            items.push_back(fileSystemItem(QFile::decodeName(entry->d_name), isFolder));
+        if (isFolder ? flags.folders : flags.nonFolders) {
+            const QString name = QFile::decodeName(entry->d_name);
+            items.push_back(fileSystemItem(name, isFolder));
+            items.back().nameIsText = QFile::encodeName(name) == entry->d_name;
+        }
     }
     closedir(dir);
     return items;

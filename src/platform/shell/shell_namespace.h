@@ -48,6 +48,9 @@ struct ShellItem {
     ShellIconKind iconKind = ShellIconKind::Folder;
     QString fileIconName; // icon-theme name of a file's type; empty for folders
     bool isFolder = true;
+    // The name as the file system holds it is UTF-8 text. When it is not, the name shown and the
+    // path made of it are not the item's own: the item cannot be reached through them.
+    bool nameIsText = true;
 };
 
 // The special folders a tree can take as its root. Those without a counterpart here have no location.
