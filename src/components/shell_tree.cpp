@@ -1,5 +1,8 @@
 #include "components/shell_tree.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPalette>
@@ -213,23 +216,37 @@ void ShellTree::nodeExpanded(const QModelIndex& index) {
 void ShellTree::rereadChildren(ShellNode* node) {
     // The drives may have changed since they were listed.
     shell_.refresh();
-    const ShellNode* selected = model_->nodeOf(currentIndex());
-    const bool selectionBelow = selected != nullptr && selected != node && selected->isWithin(node);
+    // The child of node that holds the selection, by its item, which outlasts the child's node.
+    std::optional<QString> selectedChild;
+    for (const ShellNode* on = model_->nodeOf(currentIndex()); on != nullptr; on = on->parent()) {
+        if (on->parent() == node) {
+            selectedChild = on->ItemID;
+            break;
+        }
+    }
     {
         const QScopedValueRollback quiet(quiet_, true);
-        model_->reread(node);
+        if (!model_->reread(node))
+            return;
     }
-    // A selection in a child that went moves to the node the view chose in its place, which the
-    // window is told of.
-    if (selectionBelow && model_->nodeOf(currentIndex()) != selected)
-        currentNodeChanged(currentIndex(), {});
+    if (!selectedChild)
+        return;
+    const auto& children = node->children();
+    if (std::any_of(children.begin(), children.end(),
+                    [&](const auto& child) { return child->ItemID == *selectedChild; }))
+        return;
+    // The selection lay in a child that went: it moves to node, and the window is told.
+    const QModelIndex nodeIndex = model_->indexOf(node);
+    if (currentIndex() != nodeIndex)
+        setCurrentIndex(nodeIndex);
+    else
+        currentNodeChanged(nodeIndex, {});
 }
 
-bool ShellTree::isGone(const ShellNode* node) {
+bool ShellTree::isGone(const ShellNode* node) const {
     // A name that is not text gives a path that leads nowhere; the folder may well be there.
     if (node == nullptr || node->parent() == nullptr || !node->item.nameIsText)
         return false;
-    shell_.refresh();
     return !shell_.exists(node->FullID, node->item.isFolder);
 }
 

@@ -59,7 +59,7 @@ private:
     void expandNode(ShellNode* node);
     void nodeExpanded(const QModelIndex& index);
     void currentNodeChanged(const QModelIndex& current, const QModelIndex& previous);
-    bool isGone(const ShellNode* node);
+    bool isGone(const ShellNode* node) const;
     // Takes a gone node out of the tree; a selection inside it moves to the node's parent.
     void dropGoneNode(ShellNode* node);
     // A chosen or expanded node that is gone is taken out once the view has finished with the event.

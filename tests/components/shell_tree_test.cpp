@@ -141,6 +141,21 @@ TEST_F(ShellTreeTest, ExpandingAgainReadsTheFolderAgainAndKeepsTheNodesThatStay)
     EXPECT_TRUE(gone_.isEmpty());
 }
 
+TEST_F(ShellTreeTest, ASelectionInAFolderThatWentMovesToTheFolderReadAgain) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    tree.setDirectory(home(QStringLiteral("x/y")));
+    ASSERT_EQ(changes_.size(), 2u);
+    ASSERT_TRUE(QDir(home(QStringLiteral("x"))).removeRecursively());
+    const QModelIndex homeIndex = nodeAt({"Home"});
+    tree.collapse(homeIndex);
+    tree.expand(homeIndex);
+    EXPECT_EQ(childNames(homeIndex), (QStringList{"a", "Desktop"}));
+    EXPECT_EQ(tree.Directory(), home());
+    ASSERT_EQ(changes_.size(), 3u);
+    EXPECT_EQ(changes_[2].directory, home());
+}
+
 TEST_F(ShellTreeTest, WritingAFolderMadeSinceItsParentWasReadSelectsIt) {
     ShellTree& tree = makeTree();
     tree.Loaded();

@@ -331,8 +331,11 @@ const MountInfo* ShellNamespace::mountOfItem(const ShellItemId& id) const {
 bool ShellNamespace::exists(const ShellItemId& id, bool isFolder) const {
     if (id.isEmpty() || (id.size() == 1 && (id.first() == homeItem || id.first() == computerItem)))
         return true;
-    if (id.first() == computerItem && id.size() == 2)
+    if (id.first() == computerItem && id.size() == 2) {
+        // A drive is there while it is mounted now.
+        mounts_.reset();
         return mountOfItem(id) != nullptr;
+    }
     const QFileInfo info(path(id));
     return isFolder ? info.isDir() : info.exists();
 }

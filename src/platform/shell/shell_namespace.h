@@ -105,9 +105,9 @@ public:
     // The desktop, "Computer", or the item of an existing XDG folder; nullopt for the others.
     std::optional<ShellItemId> specialFolderLocation(Pidls folder) const;
     ShellItem describe(const ShellItemId& id) const;
-    // Whether the item is still there: a drive still mounted, a folder (or, for isFolder false, a
-    // file) still at its path. The desktop, home and "Computer" always are. Reads the mounts as they
-    // were last read; refresh() first for the drives of now.
+    // Whether the item is still there: a drive still mounted (the mounts are read again for it), a
+    // folder (or, for isFolder false, a file) still at its path. The desktop, home and "Computer"
+    // always are.
     bool exists(const ShellItemId& id, bool isFolder) const;
     // The folder's items in display order; nullopt when the folder cannot be read.
     std::optional<std::vector<ShellItem>> children(const ShellItemId& id, ShellEnumFlags flags) const;
