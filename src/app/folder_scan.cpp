@@ -28,6 +28,8 @@ bool folderChoiceAddsFiles(const QString& directory, bool ignoreRoot) {
 QStringList waveFilesOf(const QString& directory, RefusedNames* refused) {
     const QString folder = directory.isEmpty() ? QStringLiteral("/") : directory;
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    // A line break in the folder's own path is in every file's path.
+    const NameFault folderFault = nameFaultOf(prefix);
     QStringList names;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (dir == nullptr)
@@ -39,7 +41,9 @@ QStringList waveFilesOf(const QString& directory, RefusedNames* refused) {
         const QString name = QFile::decodeName(entry->d_name);
         if (!isWaveFileName(name) || entryIsFolder(dir, entry))
             continue;
-        if (const NameFault fault = nameFaultOfBytes(entry->d_name); fault != NameFault::None) {
+        const NameFault fault =
+            folderFault != NameFault::None ? folderFault : nameFaultOfBytes(entry->d_name);
+        if (fault != NameFault::None) {
             if (refused != nullptr)
                 refused->add(prefix + name, fault);
             continue;
