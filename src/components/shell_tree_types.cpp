@@ -88,22 +88,41 @@ bool ShellTreeModel::reread(ShellNode* node) {
     QSet<QString> present;
     for (const ShellItem& item : *items)
         present.insert(item.item);
-    for (std::size_t row = node->children_.size(); row-- > 0;) {
-        if (!present.contains(node->children_[row]->ItemID))
-            remove(node->children_[row].get());
+    // Runs of neighbours go, and come, at once, so that a folder that changed much costs one pass.
+    for (std::size_t end = node->children_.size(); end > 0;) {
+        if (present.contains(node->children_[end - 1]->ItemID)) {
+            --end;
+            continue;
+        }
+        std::size_t first = end - 1;
+        while (first > 0 && !present.contains(node->children_[first - 1]->ItemID))
+            --first;
+        removeRows(node, first, end);
+        end = first;
     }
     // The children that stay are in display order already, so each new item goes where the list
     // holds something else.
     const QModelIndex parentIndex = indexOf(node);
-    for (std::size_t row = 0; row < items->size(); ++row) {
-        ShellItem& item = (*items)[row];
-        if (row < node->children_.size() && node->children_[row]->ItemID == item.item)
+    std::size_t row = 0;
+    while (row < items->size()) {
+        if (row < node->children_.size() && node->children_[row]->ItemID == (*items)[row].item) {
+            ++row;
             continue;
-        beginInsertRows(parentIndex, static_cast<int>(row), static_cast<int>(row));
+        }
+        std::size_t end = row + 1;
+        while (end < items->size() &&
+               (row >= node->children_.size() || node->children_[row]->ItemID != (*items)[end].item))
+            ++end;
+        std::vector<std::unique_ptr<ShellNode>> added;
+        added.reserve(end - row);
+        for (std::size_t at = row; at < end; ++at)
+            added.push_back(makeChild(node, std::move((*items)[at])));
+        beginInsertRows(parentIndex, static_cast<int>(row), static_cast<int>(end) - 1);
         node->children_.insert(node->children_.begin() + static_cast<std::ptrdiff_t>(row),
-                               makeChild(node, std::move(item)));
+                               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
         renumber(node, row);
         endInsertRows();
+        row = end;
     }
     node->hasChildren_ = !node->children_.empty();
     return true;
@@ -113,12 +132,19 @@ void ShellTreeModel::remove(ShellNode* node) {
     ShellNode* parent = node == nullptr ? nullptr : node->parent_;
     if (parent == nullptr)
         return;
-    if (openNode_ != nullptr && openNode_->isWithin(node))
-        openNode_ = nullptr;
-    const int row = node->row_;
-    beginRemoveRows(indexOf(parent), row, row);
-    parent->children_.erase(parent->children_.begin() + row);
-    renumber(parent, static_cast<std::size_t>(row));
+    const auto row = static_cast<std::size_t>(node->row_);
+    removeRows(parent, row, row + 1);
+}
+
+void ShellTreeModel::removeRows(ShellNode* parent, std::size_t first, std::size_t end) {
+    for (std::size_t row = first; row < end; ++row) {
+        if (openNode_ != nullptr && openNode_->isWithin(parent->children_[row].get()))
+            openNode_ = nullptr;
+    }
+    beginRemoveRows(indexOf(parent), static_cast<int>(first), static_cast<int>(end) - 1);
+    parent->children_.erase(parent->children_.begin() + static_cast<std::ptrdiff_t>(first),
+                            parent->children_.begin() + static_cast<std::ptrdiff_t>(end));
+    renumber(parent, first);
     endRemoveRows();
     parent->hasChildren_ = !parent->children_.empty();
 }

@@ -79,6 +79,8 @@ public:
 private:
     std::unique_ptr<ShellNode> makeChild(ShellNode* parent, ShellItem item) const;
     void renumber(ShellNode* parent, std::size_t from);
+    // Takes the children in rows first to end (not included) out of the tree.
+    void removeRows(ShellNode* parent, std::size_t first, std::size_t end);
 
     const ShellNamespace& shell_;
     VisOptions options_ = VisOption::TF_FOLDERS;
