@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 
 namespace cantrevo {
@@ -213,7 +214,11 @@ int AuditionLists::addDropped(const QMimeData& data) {
             paths.append(path);
     }
     audition_.merge(paths);
-    reportRefusedNames(audition_.widget().window(), refused);
+    // Told once the drop is over, so that the desktop's side of the drag does not wait on a message.
+    if (!refused.isEmpty()) {
+        QTimer::singleShot(0, &audition_.widget(),
+                           [this, refused] { reportRefusedNames(audition_.widget().window(), refused); });
+    }
     return dropped;
 }
 

@@ -53,6 +53,10 @@ public:
     }
 
     QString home() const { return homePath(); }
+    // A message told once the event that caused it is over.
+    void waitForMessage() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !messages_.empty(); }, 2000));
+    }
 
     void openAuditionList(MainWindow& window, const QString& file) {
         chosenFile_ = file;
@@ -100,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           {QUrl::fromLocalFile(folder + QStringLiteral("/ok.wav")),
                                            QUrl(QStringLiteral("file://") + encoded),
                                            QUrl::fromLocalFile(folder + QStringLiteral("/new\nline.wav"))});
+                                test.waitForMessage();
                             },
                             true},
                       WayIn{"OpeningAListFile",
