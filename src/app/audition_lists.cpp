@@ -216,8 +216,8 @@ int AuditionLists::addDropped(const QMimeData& data) {
     audition_.merge(paths);
     // Told once the drop is over, so that the desktop's side of the drag does not wait on a message.
     if (!refused.isEmpty()) {
-        QTimer::singleShot(0, &audition_.widget(),
-                           [this, refused] { reportRefusedNames(audition_.widget().window(), refused); });
+        QListWidget* widget = &audition_.widget();
+        QTimer::singleShot(0, widget, [widget, refused] { reportRefusedNames(widget->window(), refused); });
     }
     return dropped;
 }
