@@ -1,5 +1,6 @@
 #include "app/audition_lists.h"
 
+#include "components/listable_names.h"
 #include "components/message_texts.h"
 #include "widgets/list_rows.h"
 
@@ -16,6 +17,7 @@
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
 
 namespace cantrevo {
@@ -72,7 +74,7 @@ QString FileList::headerText() const {
 }
 
 bool FileList::add(const QString& path) {
-    if (index_.contains(path))
+    if (index_.contains(path) || nameFaultOf(path) != NameFault::None)
         return false;
     widget_.addItem(path);
     return true;
@@ -83,7 +85,7 @@ int FileList::merge(const QStringList& paths) {
     QStringList added;
     QSet<QString> taken;
     for (const QString& path : paths) {
-        if (index_.contains(path) || taken.contains(path))
+        if (index_.contains(path) || taken.contains(path) || nameFaultOf(path) != NameFault::None)
             continue;
         taken.insert(path);
         added.append(path);
@@ -225,12 +227,27 @@ bool AuditionLists::holdsDroppedFiles(const QMimeData& data) {
 
 int AuditionLists::addDropped(const QMimeData& data) {
     QStringList paths;
+    RefusedNames refused;
+    int dropped = 0;
     for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+        if (!url.isLocalFile())
+            continue;
+        ++dropped;
+        const QString path = url.toLocalFile();
+        // The URL keeps the name's bytes percent-encoded, also where they are not UTF-8 text.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (const NameFault fault = nameFaultOfBytes(bytes); fault != NameFault::None)
+            refused.add(path, fault);
+        else
+            paths.append(path);
     }
     audition_.merge(paths);
-    return static_cast<int>(paths.size());
+    // Told once the drop is over, so that the desktop's side of the drag does not wait on a message.
+    if (!refused.isEmpty()) {
+        QListWidget* widget = &audition_.widget();
+        QTimer::singleShot(0, widget, [widget, refused] { reportRefusedNames(widget->window(), refused); });
+    }
+    return dropped;
 }
 
 FileList* AuditionLists::listOfViewport(QObject* viewport) {

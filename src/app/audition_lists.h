@@ -38,7 +38,8 @@ public:
     int selectedRow() const;
     QString headerText() const;
 
-    // Appends path unless exactly that text (case counts) is listed; true when it was added.
+    // Appends path unless exactly that text (case counts) is listed or it holds a line break, which a
+    // list file could not keep; true when it was added.
     bool add(const QString& path);
     // add for each path, first to last; returns how many were added.
     int merge(const QStringList& paths);
@@ -87,7 +88,8 @@ public:
     // The Passed list's entries replace the Audition list's (each text once) and the Passed list empties.
     void swap();
     // Adds the path of every local file or folder of a drop from the desktop to the Audition list, in
-    // the order given; returns how many paths the drop held.
+    // the order given; returns how many paths the drop held. Paths whose names a list cannot hold are
+    // left out and told in a message.
     int addDropped(const QMimeData& data);
     static bool holdsDroppedFiles(const QMimeData& data);
     // The list a drag of rows came from, named in its data; nullptr for other drags. Other drop

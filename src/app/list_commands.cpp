@@ -4,6 +4,7 @@
 #include "app/list_file.h"
 #include "components/file_helpers.h"
 #include "components/help_topics.h"
+#include "components/listable_names.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 
@@ -129,8 +130,9 @@ QString ListCommands::chooseListToOpen(const QString& title, const QString& filt
 bool ListCommands::readInto(FileList& list, const QString& fileName, bool askToMerge) {
     const bool merge = askToMerge && list.count() > 0 && userWantsMerge(window_.parent);
     QStringList read;
+    RefusedNames refused;
     try {
-        read = readListFile(fileName);
+        read = readListFile(fileName, &refused);
     } catch (const EFileError& error) {
         showError(window_.parent, error);
         return false;
@@ -139,6 +141,7 @@ bool ListCommands::readInto(FileList& list, const QString& fileName, bool askToM
         list.merge(read);
     else
         list.replace(read);
+    reportRefusedNames(window_.parent, refused);
     return true;
 }
 

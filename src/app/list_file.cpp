@@ -1,6 +1,7 @@
 #include "app/list_file.h"
 
 #include "components/file_helpers.h"
+#include "components/listable_names.h"
 #include "components/message_texts.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/whole_file.h"
@@ -17,7 +18,7 @@ constexpr qsizetype longestPathBytes = 4096;
 
 } // namespace
 
-QStringList parseListText(const QByteArray& bytes) {
+QStringList parseListText(const QByteArray& bytes, RefusedNames* refused) {
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArrayView text = QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul);
     QStringList entries;
@@ -26,8 +27,13 @@ QStringList parseListText(const QByteArray& bytes) {
         qsizetype end = start;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        if (end - start <= longestPathBytes)
-            entries.append(QString::fromUtf8(text.sliced(start, end - start)));
+        const QByteArrayView line = text.sliced(start, end - start);
+        if (line.size() <= longestPathBytes) {
+            if (const NameFault fault = nameFaultOfBytes(line); fault == NameFault::None)
+                entries.append(QString::fromUtf8(line));
+            else if (refused != nullptr)
+                refused->add(QString::fromUtf8(line), fault);
+        }
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
             ++end;
         start = end + 1;
@@ -44,7 +50,7 @@ QByteArray listFileBytes(const QStringList& entries) {
     return bytes;
 }
 
-QStringList readListFile(const QString& fileName) {
+QStringList readListFile(const QString& fileName, RefusedNames* refused) {
     FileDescriptor descriptor = openRegularFile(QFile::encodeName(fileName).constData());
     QFile file;
     if (!descriptor.valid() || !file.open(descriptor.get(), QIODevice::ReadOnly))
@@ -53,7 +59,7 @@ QStringList readListFile(const QString& fileName) {
     if (file.error() != QFileDevice::NoError)
         throw EFReadError(
             QStringLiteral("%1 (%2)").arg(texts::cannotReadFile.arg(fileName), file.errorString()));
-    return parseListText(bytes);
+    return parseListText(bytes, refused);
 }
 
 void writeListFile(const QString& fileName, const QStringList& entries) {

@@ -10,14 +10,17 @@
 
 namespace cantrevo {
 
-// The entries of a list file's bytes; an empty line gives an empty entry.
-QStringList parseListText(const QByteArray& bytes);
+class RefusedNames;
+
+// The entries of a list file's bytes; an empty line gives an empty entry. A line that is not UTF-8
+// text names no file the list could reach again: it is left out and, given refused, told there.
+QStringList parseListText(const QByteArray& bytes, RefusedNames* refused = nullptr);
 // The bytes of a list file holding entries.
 QByteArray listFileBytes(const QStringList& entries);
 
 // Only a regular file is read: a pipe, a device or a folder is refused at once.
 // Throws EFOpenError "Cannot open file %1" or EFReadError.
-QStringList readListFile(const QString& fileName);
+QStringList readListFile(const QString& fileName, RefusedNames* refused = nullptr);
 // Replaces the file at once when everything is written, so that a crash or a full disk leaves the old
 // file whole. Throws EFCreateError "Cannot create file %1" or EFWriteError.
 void writeListFile(const QString& fileName, const QStringList& entries);

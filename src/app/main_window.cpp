@@ -13,6 +13,7 @@
 #include "components/file_helpers.h"
 #include "components/help_topics.h"
 #include "components/help_window.h"
+#include "components/listable_names.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "components/settings_keys.h"
@@ -103,7 +104,13 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->explbox1->setRootUsePIDL(true);
     ui_->explbox1->setRootPIDL(Pidls::PIDL_DESKTOP);
     ui_->explbox1->setOptions(VisOption::TF_FOLDERS);
-    ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode*) { onFolderChanged(); };
+    ui_->explbox1->OnChange = [this](ShellTree&, const ShellNode* node) {
+        onFolderChanged(node != nullptr && !node->item.nameIsText);
+    };
+    ui_->explbox1->OnFolderGone = [this](ShellTree&, const QString& path) {
+        showStatus(1, texts::folderGone.arg(path));
+        startStatusClearTimer();
+    };
     ui_->explbox1->Loaded();
 
     recentLists_.setMenu(ui_->RecentLists1);
@@ -925,19 +932,24 @@ void MainWindow::onListClicked(WindowList list) {
         engine_->showEntryDetails(entry(list, selected));
 }
 
-void MainWindow::onFolderChanged() {
+void MainWindow::onFolderChanged(bool nameIsNotText) {
     // The file playing plays to its end, then the run ends.
     if (engine_->Playing())
         engine_->requestStop();
-    if (const QString folder = ui_->explbox1->Directory();
-        folderChoiceAddsFiles(folder, ignoreRoot_, ui_->explbox1->isDriveTop(folder)))
+    if (nameIsNotText)
+        showMessage(this, MessageKind::Warning, texts::folderNameNotText.arg(ui_->explbox1->Directory()),
+                    MessageButton::OK);
+    else if (const QString folder = ui_->explbox1->Directory();
+             folderChoiceAddsFiles(folder, ignoreRoot_, ui_->explbox1->isDriveTop(folder)))
         updateAudList(folder);
     ui_->Audlist->repaint();
 }
 
 void MainWindow::updateAudList(const QString& folder) {
-    UpdateAudList(lists_->audition(), folder);
+    RefusedNames refused;
+    UpdateAudList(lists_->audition(), folder, &refused);
     checkButtons();
+    reportRefusedNames(this, refused);
 }
 
 void MainWindow::onRecentListClicked(const QString& name) {

@@ -199,7 +199,8 @@ private:
     void onListClicked(WindowList list);
 
     // A folder was chosen in the tree.
-    void onFolderChanged();
+    // nameIsNotText: the folder chosen has a name that is not UTF-8 text, so it cannot be read.
+    void onFolderChanged(bool nameIsNotText);
     // Adds the folder's WAVE files to the Audition list.
     void updateAudList(const QString& folder);
     // A recent list file was chosen from its menu.

@@ -5,13 +5,16 @@
 #include "widgets/background_colors.h"
 #include "widgets/level.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QScreen>
 #include <QToolBar>
 
 namespace cantrevo {
@@ -73,11 +76,40 @@ void dockTo(const ToolbarHome& home, const QString& dock) {
         home.docks->addToolBar(Qt::LeftToolBarArea, home.toolbar);
 }
 
+// A placement from the settings file may be of any size and anywhere: the window is made to fit the
+// available area of the screen it lands on (the primary one when it lands on none) and moved into it,
+// so that it opens whole and is saved back so.
+void keepOnScreen(QWidget& window) {
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect inner = window.geometry();
+    const QRect frame = window.frameGeometry();
+    const QMargins border(inner.left() - frame.left(), inner.top() - frame.top(),
+                          frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr)
+        screen = window.screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect placed = frame;
+    placed.setSize(
+        placed.size().boundedTo(available.size()).expandedTo(window.minimumSize().grownBy(border)));
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), available.top(),
+                              std::max(available.top(), available.bottom() - placed.height() + 1)));
+    if (placed != frame)
+        window.setGeometry(placed.marginsRemoved(border));
+}
+
 } // namespace
 
 void restoreWindow(const SettingsFile& settings, const StoredWindow& stored) {
-    if (const QByteArray placement = settings.readBytes(WindowPlacement); !placement.isEmpty())
+    if (const QByteArray placement = settings.readBytes(WindowPlacement); !placement.isEmpty()) {
         stored.window->restoreGeometry(placement);
+        keepOnScreen(*stored.window);
+    }
     restoreFont(settings, AudlistFont, *stored.audList);
     restoreFont(settings, PassedListFont, *stored.passedList);
     if (const std::optional<QColor> colour = readColour(settings, PassedListColor))

@@ -32,7 +32,8 @@ struct StoredWindow {
     MMLevel* levelR;
 };
 
-// Keys that are missing or unreadable leave their property as it is.
+// Keys that are missing or unreadable leave their property as it is; a placement is kept within the
+// available area of the screen.
 void restoreWindow(const SettingsFile& settings, const StoredWindow& stored);
 // All keys in one rewrite of the file; false when it failed.
 bool saveWindow(SettingsFile& settings, const StoredWindow& stored);

@@ -1,6 +1,7 @@
 #include "components/find_file.h"
 
 #include "components/file_pattern.h"
+#include "components/listable_names.h"
 #include "platform/files/file_attributes.h"
 #include "platform/files/file_descriptor.h"
 #include "platform/shell/mounts.h"
@@ -204,6 +205,10 @@ private:
                 onChangeFolder_(finder_, folder, record);
             if (isDotOrDotDot(nameOf(entry)))
                 continue;
+            if (finder_.refused_ != nullptr && nameFaultOfBytes(nameOf(entry)) == NameFault::NotText) {
+                finder_.refused_->add(record.Path, NameFault::NotText);
+                continue;
+            }
             finder_.files_.append(record.Path);
             if (onFileFound_)
                 onFileFound_(finder_, folder, record.Name());

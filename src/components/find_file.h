@@ -12,6 +12,8 @@
 
 namespace cantrevo {
 
+class RefusedNames;
+
 // One folder entry as the search met it.
 struct SearchRec {
     QString Path;           // the folder's path followed by the entry's name
@@ -49,6 +51,9 @@ public:
     // folder's (the folders other file systems are mounted on are still reported as names).
     bool stayOnFileSystem() const { return stayOnFileSystem_; }
     void setStayOnFileSystem(bool stay) { stayOnFileSystem_ = stay; }
+    // Given a tally, matches whose names are not UTF-8 text, which no path of Files() could name
+    // again, are left out and told there; without one they are found like any other.
+    void setRefusedNames(RefusedNames* refused) { refused_ = refused; }
 
     // Runs one search. Symbolic links to folders are not followed, and neither /proc, /sys and
     // /dev nor any folder a kernel file system is mounted on (see mountPoints) is entered;
@@ -72,6 +77,7 @@ private:
     QString filter_ = QStringLiteral("*.*");
     bool aborted_ = false;
     QStringList files_;
+    RefusedNames* refused_ = nullptr;
 };
 
 } // namespace cantrevo

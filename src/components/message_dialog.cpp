@@ -2,15 +2,19 @@
 
 #include "components/help_window.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace cantrevo {
@@ -54,6 +58,54 @@ constexpr std::array<std::pair<MessageButton, QDialogButtonBox::StandardButton>,
     {MessageButton::Cancel, QDialogButtonBox::Cancel},
 }};
 
+// The most room the text may take: half the available area of the screen the dialog opens on.
+QSize textRoom(const QWidget* parent) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(800, 600);
+    return {std::max(available.width() / 2, 300), std::max(available.height() / 2, 200)};
+}
+
+// The message as a label, wrapped where it would be wider than the room. Text that still does not
+// fit (a name longer than the room is wide, or more lines than it holds) goes into a read-only text
+// view that wraps anywhere and scrolls, so that the whole text stays on screen and can be selected.
+QWidget* messageText(const QString& message, QSize room) {
+    auto* label = new QLabel(message);
+    label->setObjectName(QStringLiteral("text"));
+    // Paths and user texts are shown as they are, never taken for markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QSize natural = label->sizeHint();
+    if (natural.width() <= room.width() && natural.height() <= room.height())
+        return label;
+    if (natural.width() > room.width()) {
+        label->setWordWrap(true);
+        if (label->minimumSizeHint().width() <= room.width() &&
+            label->heightForWidth(room.width()) <= room.height()) {
+            label->setFixedWidth(room.width());
+            label->setMinimumHeight(label->heightForWidth(room.width()));
+            return label;
+        }
+    }
+    delete label;
+    auto* view = new QTextEdit;
+    view->setObjectName(QStringLiteral("text"));
+    view->setReadOnly(true);
+    view->setAcceptRichText(false);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->setPlainText(message);
+    view->setFrameShape(QFrame::NoFrame);
+    view->viewport()->setAutoFillBackground(false);
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int width = std::min(room.width(), natural.width() + scrollBar + 2 * view->frameWidth() + 8);
+    // The text keeps one width, so that its height is known before the view is laid out.
+    view->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    view->setLineWrapColumnOrWidth(width - scrollBar - 2 * view->frameWidth());
+    view->document()->setTextWidth(width - scrollBar - 2 * view->frameWidth());
+    const int textHeight = static_cast<int>(view->document()->size().height()) + 2 * view->frameWidth();
+    view->setFixedSize(width, std::min(textHeight, room.height()));
+    return view;
+}
+
 } // namespace
 
 MessageButton defaultCloseAnswer(MessageButtons buttons) {
@@ -73,11 +125,7 @@ MessageDialog::MessageDialog(const MessageRequest& request, QWidget* parent)
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(look.icon, nullptr, this).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
-    auto* text = new QLabel(request.text);
-    text->setObjectName(QStringLiteral("text"));
-    // Paths and user texts are shown as they are, never taken for markup.
-    text->setTextFormat(Qt::PlainText);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QWidget* text = messageText(request.text, textRoom(parent));
 
     auto* box = new QDialogButtonBox;
     QPushButton* first = nullptr;
@@ -99,7 +147,11 @@ MessageDialog::MessageDialog(const MessageRequest& request, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(icon);
-    top->addWidget(text, 1);
+    // A text view has its own size and sits beside the icon, as a label's text does.
+    if (qobject_cast<QLabel*>(text) != nullptr)
+        top->addWidget(text, 1);
+    else
+        top->addWidget(text, 1, Qt::AlignLeft | Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(box);

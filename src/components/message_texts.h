@@ -29,6 +29,15 @@ inline const QString noFileListToSave = QStringLiteral("No Filelist to Save");
 inline const QString mergeList =
     QStringLiteral("    Merge list into Current\n(NO will delete the Current List)");
 inline const QString notAListFile = QStringLiteral("File is not an Audition or Passed List");
+inline const QString namesNotText = QStringLiteral(
+    "%1 file(s) were not added to the list, because their names are not UTF-8 text and the list could "
+    "not name them again. They lie in:\n%2");
+inline const QString folderNameNotText = QStringLiteral(
+    "The folder %1 cannot be read, because its name is not UTF-8 text and no list could name its "
+    "files.");
+inline const QString namesWithLineBreak = QStringLiteral(
+    "%1 file(s) were not added to the list, because their names hold a line break, which a list file "
+    "cannot keep. They lie in:\n%2");
 inline const QString saveAuditionListTitle = QStringLiteral("Save Audition List");
 inline const QString savePassedListTitle = QStringLiteral("Save Passed List");
 inline const QString openAuditionListTitle = QStringLiteral("Open Audition List");
@@ -77,6 +86,9 @@ inline const QString foldersMustDiffer =
     QStringLiteral("Default Wave and Default Output \nDirectories must be different !");
 inline const QString selectMixerTitle = QStringLiteral("Select Mixer Application");
 inline const QString executablesFilter = QStringLiteral("Executables (*)");
+
+// Folder tree
+inline const QString folderGone = QStringLiteral("Folder no longer there: %1");
 
 // Auditioning
 inline const QString paused = QStringLiteral("Paused");

@@ -1,8 +1,14 @@
 #include "components/shell_tree.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPalette>
+#include <QPersistentModelIndex>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 namespace cantrevo {
 
@@ -55,8 +61,15 @@ ShellTree::ShellTree(ShellNamespace::Roots roots, QWidget* parent)
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { nodeExpanded(index); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        // The next expansion reads the folder again.
+        if (ShellNode* node = model_->nodeOf(index))
+            node->Stale = true;
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { currentNodeChanged(current); });
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                currentNodeChanged(current, previous);
+            });
 }
 
 ShellTree::~ShellTree() {
@@ -134,6 +147,9 @@ void ShellTree::SelectPidl(const ShellItemId& list) {
     while (depth < target) {
         expandNode(node);
         ShellNode* child = FindChildByItem(node, list, depth);
+        // A folder made since the node was read is found by reading it again.
+        if (child == nullptr && model_->reread(node))
+            child = FindChildByItem(node, list, depth);
         if (child == nullptr)
             break;
         node = child;
@@ -181,10 +197,97 @@ void ShellTree::expandNode(ShellNode* node) {
 
 void ShellTree::nodeExpanded(const QModelIndex& index) {
     ShellNode* node = model_->nodeOf(index);
+    if (node == nullptr)
+        return;
+    if (isGone(node)) {
+        dropLaterIfGone(index, {});
+        return;
+    }
+    if (node->Stale) {
+        node->Stale = false;
+        rereadChildren(node);
+    }
     model_->populate(node);
     // The view keeps the expand marks of its layout; a node that turned out empty loses its mark.
     if (node->children().empty())
         scheduleDelayedItemsLayout();
+}
+
+void ShellTree::rereadChildren(ShellNode* node) {
+    // The drives may have changed since they were listed.
+    shell_.refresh();
+    // The child of node that holds the selection, by its item, which outlasts the child's node.
+    std::optional<QString> selectedChild;
+    for (const ShellNode* on = model_->nodeOf(currentIndex()); on != nullptr; on = on->parent()) {
+        if (on->parent() == node) {
+            selectedChild = on->ItemID;
+            break;
+        }
+    }
+    {
+        const QScopedValueRollback quiet(quiet_, true);
+        if (!model_->reread(node))
+            return;
+    }
+    if (!selectedChild)
+        return;
+    const auto& children = node->children();
+    if (std::any_of(children.begin(), children.end(),
+                    [&](const auto& child) { return child->ItemID == *selectedChild; }))
+        return;
+    // The selection lay in a child that went: it moves to node, and the window is told.
+    const QModelIndex nodeIndex = model_->indexOf(node);
+    if (currentIndex() != nodeIndex)
+        setCurrentIndex(nodeIndex);
+    else
+        currentNodeChanged(nodeIndex, {});
+}
+
+bool ShellTree::isGone(const ShellNode* node) const {
+    // A name that is not text gives a path that leads nowhere; the folder may well be there.
+    if (node == nullptr || node->parent() == nullptr || !node->item.nameIsText)
+        return false;
+    return !shell_.exists(node->FullID, node->item.isFolder);
+}
+
+void ShellTree::dropGoneNode(ShellNode* node) {
+    ShellNode* parent = node->parent();
+    const QString path = shell_.path(node->FullID);
+    const ShellNode* selected = model_->nodeOf(currentIndex());
+    const bool selectionInside = selected != nullptr && selected->isWithin(node);
+    {
+        const QScopedValueRollback quiet(quiet_, true);
+        model_->remove(node);
+    }
+    if (selectionInside) {
+        const QModelIndex parentIndex = model_->indexOf(parent);
+        if (currentIndex() != parentIndex)
+            setCurrentIndex(parentIndex);
+        else
+            currentNodeChanged(parentIndex, {});
+    }
+    if (parent->children().empty())
+        scheduleDelayedItemsLayout();
+    if (OnFolderGone)
+        OnFolderGone(*this, path);
+}
+
+void ShellTree::dropLaterIfGone(const QModelIndex& index, const QModelIndex& previous) {
+    QTimer::singleShot(0, this,
+                       [this, gone = QPersistentModelIndex(index), before = QPersistentModelIndex(previous)] {
+                           ShellNode* node = model_->nodeOf(gone);
+                           if (!gone.isValid() || !isGone(node))
+                               return;
+                           // The selection goes back to where it was, as the window last heard of it.
+                           ShellNode* previousNode = before.isValid() ? model_->nodeOf(before) : nullptr;
+                           if (model_->nodeOf(currentIndex()) == node && previousNode != nullptr &&
+                               !previousNode->isWithin(node)) {
+                               const QScopedValueRollback quiet(quiet_, true);
+                               setCurrentIndex(before);
+                               model_->setOpenNode(previousNode);
+                           }
+                           dropGoneNode(node);
+                       });
 }
 
 void ShellTree::paintEvent(QPaintEvent* event) {
@@ -198,8 +301,15 @@ void ShellTree::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
 }
 
-void ShellTree::currentNodeChanged(const QModelIndex& current) {
+void ShellTree::currentNodeChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (quiet_)
+        return;
     const ShellNode* node = model_->nodeOf(current);
+    // A folder chosen that is gone adds nothing: the window is not told of it, and it goes.
+    if (node != nullptr && isGone(node)) {
+        dropLaterIfGone(current, previous);
+        return;
+    }
     model_->setOpenNode(node);
     if (OnChange)
         OnChange(*this, node);

@@ -44,6 +44,9 @@ public:
 
     // Fires after the selection has moved, so that Directory() already gives the new folder.
     std::function<void(ShellTree& sender, const ShellNode* node)> OnChange;
+    // Fires when a folder chosen or expanded turned out to be gone (deleted, or its drive unmounted)
+    // and was taken out of the tree, with the path it had.
+    std::function<void(ShellTree& sender, const QString& path)> OnFolderGone;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,13 +60,20 @@ private:
     void BuildRoot();
     void expandNode(ShellNode* node);
     void nodeExpanded(const QModelIndex& index);
-    void currentNodeChanged(const QModelIndex& current);
+    void currentNodeChanged(const QModelIndex& current, const QModelIndex& previous);
+    bool isGone(const ShellNode* node) const;
+    // Takes a gone node out of the tree; a selection inside it moves to the node's parent.
+    void dropGoneNode(ShellNode* node);
+    // A chosen or expanded node that is gone is taken out once the view has finished with the event.
+    void dropLaterIfGone(const QModelIndex& index, const QModelIndex& previous);
+    void rereadChildren(ShellNode* node);
 
     QString rootDir_ = QStringLiteral("/");
     Pidls rootPIDL_ = Pidls::PIDL_DESKTOP;
     VisOptions options_ = VisOption::TF_FOLDERS;
     bool rootUsePIDL_ = true;
     bool loading_ = true;
+    bool quiet_ = false; // selection moves of the tree's own that the window is not told of
     ShellNamespace shell_;
     std::unique_ptr<ShellTreeModel> model_;
 };

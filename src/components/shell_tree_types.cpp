@@ -2,7 +2,17 @@
 
 #include "components/shell_icons.h"
 
+#include <QSet>
+
 namespace cantrevo {
+
+bool ShellNode::isWithin(const ShellNode* other) const {
+    for (const ShellNode* node = this; node != nullptr; node = node->parent_) {
+        if (node == other)
+            return true;
+    }
+    return false;
+}
 
 ShellTreeModel::ShellTreeModel(const ShellNamespace& shell, QObject* parent)
     : QAbstractItemModel(parent), shell_(shell) {}
@@ -28,6 +38,21 @@ QModelIndex ShellTreeModel::indexOf(const ShellNode* node) const {
     return node == nullptr ? QModelIndex() : createIndex(node->row_, 0, const_cast<ShellNode*>(node));
 }
 
+std::unique_ptr<ShellNode> ShellTreeModel::makeChild(ShellNode* parent, ShellItem item) const {
+    auto child = std::make_unique<ShellNode>();
+    child->ItemID = item.item;
+    child->FullID = parent->FullID;
+    child->FullID.append(item.item);
+    child->item = std::move(item);
+    child->parent_ = parent;
+    return child;
+}
+
+void ShellTreeModel::renumber(ShellNode* parent, std::size_t from) {
+    for (std::size_t row = from; row < parent->children_.size(); ++row)
+        parent->children_[row]->row_ = static_cast<int>(row);
+}
+
 void ShellTreeModel::populate(ShellNode* node) {
     if (node == nullptr || node->Populated)
         return;
@@ -43,19 +68,85 @@ void ShellTreeModel::populate(ShellNode* node) {
     if (!items->empty()) {
         beginInsertRows(parentIndex, 0, static_cast<int>(items->size()) - 1);
         node->children_.reserve(items->size());
-        for (ShellItem& item : *items) {
-            auto child = std::make_unique<ShellNode>();
-            child->ItemID = item.item;
-            child->FullID = node->FullID;
-            child->FullID.append(item.item);
-            child->item = std::move(item);
-            child->parent_ = node;
-            child->row_ = static_cast<int>(node->children_.size());
-            node->children_.push_back(std::move(child));
-        }
+        for (ShellItem& item : *items)
+            node->children_.push_back(makeChild(node, std::move(item)));
+        renumber(node, 0);
         endInsertRows();
     }
     node->hasChildren_ = !node->children_.empty();
+}
+
+bool ShellTreeModel::reread(ShellNode* node) {
+    if (node == nullptr || !node->Populated || !node->item.isFolder)
+        return false;
+    const ShellEnumFlags flags{options_.testFlag(VisOption::TF_FOLDERS),
+                               options_.testFlag(VisOption::TF_NONFOLDERS),
+                               options_.testFlag(VisOption::TF_HIDDEN)};
+    std::optional<std::vector<ShellItem>> items = shell_.children(node->FullID, flags);
+    if (!items)
+        return false;
+    QSet<QString> present;
+    for (const ShellItem& item : *items)
+        present.insert(item.item);
+    // Runs of neighbours go, and come, at once, so that a folder that changed much costs one pass.
+    for (std::size_t end = node->children_.size(); end > 0;) {
+        if (present.contains(node->children_[end - 1]->ItemID)) {
+            --end;
+            continue;
+        }
+        std::size_t first = end - 1;
+        while (first > 0 && !present.contains(node->children_[first - 1]->ItemID))
+            --first;
+        removeRows(node, first, end);
+        end = first;
+    }
+    // The children that stay are in display order already, so each new item goes where the list
+    // holds something else.
+    const QModelIndex parentIndex = indexOf(node);
+    std::size_t row = 0;
+    while (row < items->size()) {
+        if (row < node->children_.size() && node->children_[row]->ItemID == (*items)[row].item) {
+            ++row;
+            continue;
+        }
+        std::size_t end = row + 1;
+        while (end < items->size() &&
+               (row >= node->children_.size() || node->children_[row]->ItemID != (*items)[end].item))
+            ++end;
+        std::vector<std::unique_ptr<ShellNode>> added;
+        added.reserve(end - row);
+        for (std::size_t at = row; at < end; ++at)
+            added.push_back(makeChild(node, std::move((*items)[at])));
+        beginInsertRows(parentIndex, static_cast<int>(row), static_cast<int>(end) - 1);
+        node->children_.insert(node->children_.begin() + static_cast<std::ptrdiff_t>(row),
+                               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+        renumber(node, row);
+        endInsertRows();
+        row = end;
+    }
+    node->hasChildren_ = !node->children_.empty();
+    return true;
+}
+
+void ShellTreeModel::remove(ShellNode* node) {
+    ShellNode* parent = node == nullptr ? nullptr : node->parent_;
+    if (parent == nullptr)
+        return;
+    const auto row = static_cast<std::size_t>(node->row_);
+    removeRows(parent, row, row + 1);
+}
+
+void ShellTreeModel::removeRows(ShellNode* parent, std::size_t first, std::size_t end) {
+    for (std::size_t row = first; row < end; ++row) {
+        if (openNode_ != nullptr && openNode_->isWithin(parent->children_[row].get()))
+            openNode_ = nullptr;
+    }
+    beginRemoveRows(indexOf(parent), static_cast<int>(first), static_cast<int>(end) - 1);
+    parent->children_.erase(parent->children_.begin() + static_cast<std::ptrdiff_t>(first),
+                            parent->children_.begin() + static_cast<std::ptrdiff_t>(end));
+    renumber(parent, first);
+    endRemoveRows();
+    parent->hasChildren_ = !parent->children_.empty();
 }
 
 void ShellTreeModel::setOpenNode(const ShellNode* node) {

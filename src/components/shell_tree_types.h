@@ -23,9 +23,12 @@ public:
     QString ItemID;     // the item within the parent's folder
     ShellItemId FullID; // the item from the desktop down
     bool Populated = false;
+    bool Stale = false; // collapsed since it was read: the next expansion reads it again
     ShellItem item;
 
     ShellNode* parent() const { return parent_; }
+    // Whether this node is other or lies below it.
+    bool isWithin(const ShellNode* other) const;
     const std::vector<std::unique_ptr<ShellNode>>& children() const { return children_; }
 
 private:
@@ -51,6 +54,12 @@ public:
     QModelIndex indexOf(const ShellNode* node) const;
     // Enumerates the node's children the first time only; a failed enumeration is not retried.
     void populate(ShellNode* node);
+    // Reads a populated node's children again: children that are gone are dropped, new ones are
+    // inserted in display order, and those that stay keep their nodes with everything below them.
+    // False, and nothing changed, when the folder cannot be read.
+    bool reread(ShellNode* node);
+    // Takes the node and everything below it out of the tree; not the root.
+    void remove(ShellNode* node);
     // The node drawn with its open icon.
     void setOpenNode(const ShellNode* node);
     // Until a node is asked, it may have children. Asks the namespace for the node (once) and tells
@@ -68,6 +77,11 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    std::unique_ptr<ShellNode> makeChild(ShellNode* parent, ShellItem item) const;
+    void renumber(ShellNode* parent, std::size_t from);
+    // Takes the children in rows first to end (not included) out of the tree.
+    void removeRows(ShellNode* parent, std::size_t first, std::size_t end);
+
     const ShellNamespace& shell_;
     VisOptions options_ = VisOption::TF_FOLDERS;
     std::unique_ptr<ShellNode> root_;

@@ -1,6 +1,7 @@
 #include "dialogs/single_search.h"
 
 #include "components/help_topics.h"
+#include "components/listable_names.h"
 #include "components/message_dialog.h"
 #include "components/message_texts.h"
 #include "dialogs/dialog_frame_p.h"
@@ -44,6 +45,7 @@ SingleSearch::SingleSearch(MainWindowAccess& window, DriveCombo::MountLister lis
     ui_->bbExit->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
 
     fileSearch_.setRecurse(true);
+    fileSearch_.setRefusedNames(&refused_);
     fileSearch_.BeforeExecute = [this](FindFile&) { FileSearchBeforeExecute(); };
     fileSearch_.AfterExecute = [this](FindFile&) { FileSearchAfterExecute(); };
     fileSearch_.OnChangeFolder = [this](FindFile&, const QString& folder, const SearchRec&) {
@@ -250,6 +252,8 @@ void SingleSearch::endOfSearch() {
     ui_->bbClear->setEnabled(anyResults);
     searching_ = false;
     ui_->bbExit->setEnabled(true);
+    reportRefusedNames(this, refused_);
+    refused_ = RefusedNames();
 }
 
 void SingleSearch::keepLive(const QString& folder) {
@@ -304,7 +308,12 @@ void SingleSearch::addAll(void (MainWindowAccess::*add)(const QString& path)) {
     std::chrono::milliseconds shown = coarseNow();
     // A copy: a handler run meanwhile (Clear) may change the list.
     const QStringList paths = results_->paths();
+    RefusedNames refused;
     for (const QString& path : paths) {
+        if (const NameFault fault = nameFaultOf(path); fault != NameFault::None) {
+            refused.add(path, fault);
+            continue;
+        }
         setStatus(texts::transferring.arg(path));
         if (coarseNow() - shown >= liveInterval_) {
             ui_->StatusBar1->repaint();
@@ -314,6 +323,7 @@ void SingleSearch::addAll(void (MainWindowAccess::*add)(const QString& path)) {
     }
     setStatus(texts::transferComplete);
     ui_->StatusBar1->repaint();
+    reportRefusedNames(this, refused);
     const MessageButton answer = showMessage(this, MessageKind::Confirmation, texts::clearResults,
                                              MessageButton::Yes | MessageButton::No);
     if (answer == MessageButton::Yes)

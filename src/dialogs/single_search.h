@@ -8,6 +8,7 @@
 
 #include "components/drive_combo.h"
 #include "components/find_file.h"
+#include "components/listable_names.h"
 
 #include <chrono>
 #include <functional>
@@ -82,6 +83,7 @@ private:
     MainWindowAccess& window_;
     DriveCombo::MountLister listMounts_;
     FindFile fileSearch_;
+    RefusedNames refused_; // matches of the search that no list could name, told when it ends
     FoundPaths* results_;
     const ToolRun* run_ = nullptr; // while a search runs
 

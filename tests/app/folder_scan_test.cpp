@@ -1,5 +1,6 @@
 #include "../named_cases.h"
 #include "app/folder_scan.h"
+#include "components/listable_names.h"
 #include "list_widgets.h"
 #include "test_files.h"
 
@@ -91,6 +92,16 @@ TEST_F(FolderScan, JoinsAFolderEndingInASlashWithoutDoublingIt) {
 
 TEST_F(FolderScan, FolderThatCannotBeReadGivesNothing) {
     EXPECT_TRUE(waveFilesOf(path("missing")).isEmpty());
+}
+
+TEST_F(FolderScan, AFolderWithALineBreakInItsNameRefusesEachOfItsWaveFiles) {
+    test::writeFile(path("two\nlines/a.wav"), "x");
+    test::writeFile(path("two\nlines/b.wav"), "x");
+    RefusedNames refused;
+    EXPECT_TRUE(waveFilesOf(path("two\nlines"), &refused).isEmpty());
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("line break")));
+    EXPECT_TRUE(refused.message().contains(path("two\nlines")));
 }
 
 TEST(FolderScanRoot, TheDesktopListsTheRootFolder) {

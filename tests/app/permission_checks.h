@@ -3,6 +3,7 @@
 // run as root: the capabilities that pass permission checks leave the thread's effective set and
 // come back afterwards. Capabilities belong to a thread, so other threads keep theirs.
 
+#include <initializer_list>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>

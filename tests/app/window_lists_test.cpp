@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -43,6 +44,30 @@ TEST_F(WindowLists, ChoosingAFolderAddsItsWaveFilesOnceInNameOrder) {
     window.folderTree().setDirectory(folder);
     EXPECT_EQ(window.audList().count(), 5);
     EXPECT_EQ(window.audList().item(4)->text(), other + QStringLiteral("/z.wav"));
+}
+
+TEST_F(WindowLists, ChoosingAFolderThatIsGoneAddsNothingAndSaysSo) {
+    MainWindow& window = showWindow();
+    const QString gone = waveFolder(QStringLiteral("gone"), {"a.wav"}, 300);
+    const QString other = waveFolder(QStringLiteral("other"), {"z.wav"}, 300);
+    ShellTree& tree = window.folderTree();
+    tree.setDirectory(gone);
+    tree.setDirectory(other);
+    const int listed = window.audList().count();
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    QModelIndex row = tree.currentIndex().siblingAtRow(0);
+    for (int i = 0; i < tree.model()->rowCount(row.parent()); ++i) {
+        if (row.siblingAtRow(i).data().toString() == QLatin1String("gone"))
+            row = row.siblingAtRow(i);
+    }
+    ASSERT_EQ(row.data().toString(), QStringLiteral("gone"));
+    tree.scrollTo(row);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(row).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.statusText(1).isEmpty(); }, 2000));
+    EXPECT_EQ(window.statusText(1), QStringLiteral("Folder no longer there: ") + gone);
+    EXPECT_EQ(tree.Directory(), other);
+    EXPECT_EQ(window.audList().count(), listed);
+    EXPECT_FALSE(window.engine().StopRequested());
 }
 
 TEST_F(WindowLists, ChoosingAFolderWhilePlayingLetsTheFilePlayOutAndEndsTheRun) {

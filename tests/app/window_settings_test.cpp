@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -129,7 +132,7 @@ TEST_F(WindowSettings, SelectsTheDefaultWaveFolderInTheTreeWhenShown) {
 TEST_F(WindowSettings, KeepsThePlacementAndStoredPropertiesForTheNextStart) {
     {
         MainWindow& window = showWindow();
-        window.resize(800, 600);
+        window.resize(700, 500);
         QPalette colours = window.passedList().palette();
         colours.setColor(QPalette::Base, QColor(10, 20, 30));
         window.passedList().setPalette(colours);
@@ -148,7 +151,7 @@ TEST_F(WindowSettings, KeepsThePlacementAndStoredPropertiesForTheNextStart) {
 
     window_.reset();
     MainWindow& again = showWindow();
-    EXPECT_EQ(again.size(), QSize(800, 600));
+    EXPECT_EQ(again.size(), QSize(700, 500));
     EXPECT_EQ(again.passedList().palette().color(QPalette::Base), QColor(10, 20, 30));
     EXPECT_EQ(again.audList().font().pixelSize(), 17);
     EXPECT_EQ(again.levelL().bar3Color(), QColor(200, 0, 100));
@@ -157,6 +160,43 @@ TEST_F(WindowSettings, KeepsThePlacementAndStoredPropertiesForTheNextStart) {
     EXPECT_EQ(docks->toolBarArea(again.findChild<QToolBar*>(QStringLiteral("tbAudition"))),
               Qt::LeftToolBarArea);
 }
+
+// A stored placement in the form the window saves it: the frame and normal rectangles, on screen 0.
+QByteArray placementOf(const QRect& frame) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << frame << qint32(0) << quint8(0)
+        << quint8(0) << qint32(800) << QRect(0, 0, 800, 600);
+    return bytes;
+}
+
+struct PlacementCase {
+    const char* name;
+    QRect stored;
+};
+
+class WindowPlacement : public WindowSettings, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(WindowPlacement, OpensWithinTheAvailableScreenAndIsSavedBackSo) {
+    ASSERT_TRUE(settings().writeBytes(Keys::WindowPlacement, placementOf(GetParam().stored)));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        MainWindow& window = showWindow();
+        EXPECT_TRUE(available.contains(window.frameGeometry()));
+        window.close();
+    }
+    window_.reset();
+    MainWindow& again = showWindow();
+    EXPECT_TRUE(available.contains(again.frameGeometry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, WindowPlacement,
+                         ::testing::Values(PlacementCase{"TwoBillionPixelsSquare",
+                                                         QRect(0, 0, 2000000000, 2000000000)},
+                                           PlacementCase{"FarOffTheScreen", QRect(100000, -50000, 400, 300)},
+                                           PlacementCase{"HangingOverTheEdge", QRect(700, 500, 400, 300)}),
+                         CaseName());
 
 TEST_F(WindowSettings, OffersTheRecentListsOfTheSettingsFile) {
     write(QLatin1String("Item_0"), QStringLiteral("/lists/first.ALS"));

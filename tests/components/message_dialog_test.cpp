@@ -6,7 +6,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace cantrevo {
@@ -86,6 +88,62 @@ TEST(MessageDialog, ShowsItsTextAsPlainTextWithLineBreaks) {
     EXPECT_EQ(text->text(), message.text);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
 }
+
+// The whole text of the dialog's text widget, a label or a text view.
+QString shownText(const MessageDialog& dialog) {
+    if (const auto* label = dialog.findChild<QLabel*>(QStringLiteral("text")))
+        return label->text();
+    if (const auto* view = dialog.findChild<QTextEdit*>(QStringLiteral("text")))
+        return view->toPlainText();
+    return {};
+}
+
+QString manyFolders(int count) {
+    QString path;
+    for (int i = 0; i < count; ++i)
+        path += QStringLiteral("/folder%1").arg(i, 4, 10, QLatin1Char('0'));
+    return path;
+}
+
+struct LongTextCase {
+    const char* name;
+    QString text;
+};
+
+class MessageDialogLongText : public ::testing::TestWithParam<LongTextCase> {};
+
+TEST_P(MessageDialogLongText, FitsTheScreenWithItsButtonsAndKeepsTheWholeTextSelectable) {
+    MessageRequest message = request(MessageButton::Yes | MessageButton::No, 310);
+    message.text = GetParam().text;
+    MessageDialog dialog(message);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect available = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.frameGeometry().width(), available.width());
+    EXPECT_LE(dialog.frameGeometry().height(), available.height());
+    for (QPushButton* button :
+         {dialog.button(MessageButton::Yes), dialog.button(MessageButton::No), dialog.helpButton()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size())))
+            << button->text().toStdString();
+    }
+    EXPECT_EQ(shownText(dialog), message.text);
+    auto* text = dialog.findChild<QWidget*>(QStringLiteral("text"));
+    ASSERT_NE(text, nullptr);
+    const auto* label = qobject_cast<QLabel*>(text);
+    EXPECT_TRUE(label == nullptr || label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MessageDialogLongText,
+                         ::testing::Values(LongTextCase{"PathOfFourThousandCharacters",
+                                                        QStringLiteral("Cannot open file ") +
+                                                            manyFolders(370) + QStringLiteral("/a.ALS")},
+                                           LongTextCase{"NameLongerThanTheScreenIsWide",
+                                                        QStringLiteral("Cannot open file /x/") +
+                                                            QString(250, u'n') + QStringLiteral(".wav")},
+                                           LongTextCase{"MoreLinesThanTheScreenHolds",
+                                                        manyFolders(400).replace(u'/', u'\n')}),
+                         CaseName());
 
 TEST(MessageDialog, MakesTheFirstButtonTheDefault) {
     const MessageDialog dialog(request(MessageButton::Yes | MessageButton::No | MessageButton::Cancel));

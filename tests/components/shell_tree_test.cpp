@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace cantrevo {
 namespace {
@@ -34,14 +35,22 @@ protected:
 
     // A tree over the test folders whose OnChange calls land in changes_.
     ShellTree& makeTree() {
-        tree_ = std::make_unique<ShellTree>(
-            testRoots(base(), {{QStringLiteral("disk"), MountKind::Fixed, {}},
-                               {QStringLiteral("emptydisk"), MountKind::Fixed, {}},
-                               {QStringLiteral("net"), MountKind::Network, {}}}));
+        ShellNamespace::Roots roots = testRoots(base(), {{QStringLiteral("disk"), MountKind::Fixed, {}},
+                                                         {QStringLiteral("emptydisk"), MountKind::Fixed, {}},
+                                                         {QStringLiteral("net"), MountKind::Network, {}}});
+        // The mount points in unmounted_ are gone from the mounts.
+        roots.listMounts = [this, all = roots.listMounts] {
+            std::vector<MountInfo> mounts = all();
+            std::erase_if(mounts,
+                          [&](const MountInfo& mount) { return unmounted_.contains(mount.mountPoint); });
+            return mounts;
+        };
+        tree_ = std::make_unique<ShellTree>(std::move(roots));
         tree_->OnChange = [this](ShellTree& sender, const ShellNode* node) {
             EXPECT_EQ(&sender, tree_.get());
             changes_.push_back({sender.Directory(), node});
         };
+        tree_->OnFolderGone = [this](ShellTree&, const QString& path) { gone_.append(path); };
         return *tree_;
     }
 
@@ -78,6 +87,8 @@ protected:
     QTemporaryDir temp_;
     std::unique_ptr<ShellTree> tree_;
     std::vector<Change> changes_;
+    QStringList gone_; // the paths of the folders the tree dropped, in order
+    QStringList unmounted_;
 };
 
 TEST_F(ShellTreeTest, LoadingBuildsTheDesktopRootAndSelectsItOnce) {
@@ -94,7 +105,7 @@ TEST_F(ShellTreeTest, LoadingBuildsTheDesktopRootAndSelectsItOnce) {
     EXPECT_EQ(tree.currentIndex(), rootIndex());
 }
 
-TEST_F(ShellTreeTest, ExpandingEnumeratesOnceAndOnlyThatNode) {
+TEST_F(ShellTreeTest, ExpandingEnumeratesOnlyThatNode) {
     ShellTree& tree = makeTree();
     tree.Loaded();
     const QModelIndex homeIndex = nodeAt({"Home"});
@@ -106,13 +117,105 @@ TEST_F(ShellTreeTest, ExpandingEnumeratesOnceAndOnlyThatNode) {
     EXPECT_EQ(childNames(homeIndex), (QStringList{"a", "Desktop", "x"}));
     EXPECT_EQ(model().rowCount(computerIndex), 0);
     EXPECT_EQ(model().rowCount(child(homeIndex, QStringLiteral("a"))), 0);
+    EXPECT_EQ(changes_.size(), 1u);
+}
 
-    // A folder made later shows only after a rebuild: the node is not asked again.
-    makeFolders(home(), {"later"});
+TEST_F(ShellTreeTest, ExpandingAgainReadsTheFolderAgainAndKeepsTheNodesThatStay) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    const QModelIndex homeIndex = nodeAt({"Home"});
+    tree.expand(homeIndex);
+    const QModelIndex a = child(homeIndex, QStringLiteral("a"));
+    tree.expand(a);
+    makeFolders(home(), {"b-later", "later"});
+    ASSERT_TRUE(QDir(home(QStringLiteral("x"))).removeRecursively());
+    // Until the folder is expanded again it shows what it held.
+    EXPECT_EQ(childNames(homeIndex), (QStringList{"a", "Desktop", "x"}));
+
     tree.collapse(homeIndex);
     tree.expand(homeIndex);
-    EXPECT_EQ(childNames(homeIndex), (QStringList{"a", "Desktop", "x"}));
+    EXPECT_EQ(childNames(homeIndex), (QStringList{"a", "b-later", "Desktop", "later"}));
+    EXPECT_TRUE(tree.isExpanded(a));
+    EXPECT_EQ(childNames(a), (QStringList{"b", "side"}));
     EXPECT_EQ(changes_.size(), 1u);
+    EXPECT_TRUE(gone_.isEmpty());
+}
+
+TEST_F(ShellTreeTest, ASelectionInAFolderThatWentMovesToTheFolderReadAgain) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    tree.setDirectory(home(QStringLiteral("x/y")));
+    ASSERT_EQ(changes_.size(), 2u);
+    ASSERT_TRUE(QDir(home(QStringLiteral("x"))).removeRecursively());
+    const QModelIndex homeIndex = nodeAt({"Home"});
+    tree.collapse(homeIndex);
+    tree.expand(homeIndex);
+    EXPECT_EQ(childNames(homeIndex), (QStringList{"a", "Desktop"}));
+    EXPECT_EQ(tree.Directory(), home());
+    ASSERT_EQ(changes_.size(), 3u);
+    EXPECT_EQ(changes_[2].directory, home());
+}
+
+TEST_F(ShellTreeTest, WritingAFolderMadeSinceItsParentWasReadSelectsIt) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    tree.setDirectory(home(QStringLiteral("a/b/c")));
+    makeFolders(home(), {"a/b/new"});
+    tree.setDirectory(home(QStringLiteral("a/b/new")));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a/b/new")));
+}
+
+TEST_F(ShellTreeTest, ChoosingAGoneFolderDropsItTellsItsPathAndKeepsTheSelection) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    showAndPaint();
+    tree.setDirectory(home(QStringLiteral("a")));
+    ASSERT_EQ(changes_.size(), 2u);
+    ASSERT_TRUE(QDir(home(QStringLiteral("x"))).removeRecursively());
+    const QModelIndex x = nodeAt({"Home", "x"});
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(x).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone_.isEmpty(); }, 2000));
+    EXPECT_EQ(gone_, QStringList{home(QStringLiteral("x"))});
+    EXPECT_EQ(childNames(nodeAt({"Home"})), (QStringList{"a", "Desktop"}));
+    EXPECT_EQ(tree.Directory(), home(QStringLiteral("a")));
+    EXPECT_EQ(changes_.size(), 2u);
+}
+
+TEST_F(ShellTreeTest, ExpandingAGoneFolderDropsItAndASelectionInItMovesToTheParent) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    showAndPaint();
+    tree.setDirectory(home(QStringLiteral("a/b")));
+    ASSERT_EQ(changes_.size(), 2u);
+    const QModelIndex a = nodeAt({"Home", "a"});
+    tree.collapse(a);
+    ASSERT_TRUE(QDir(home(QStringLiteral("a"))).removeRecursively());
+    tree.expand(a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone_.isEmpty(); }, 2000));
+    EXPECT_EQ(gone_, QStringList{home(QStringLiteral("a"))});
+    EXPECT_EQ(childNames(nodeAt({"Home"})), (QStringList{"Desktop", "x"}));
+    EXPECT_EQ(tree.Directory(), home());
+    ASSERT_EQ(changes_.size(), 3u);
+    EXPECT_EQ(changes_[2].directory, home());
+}
+
+TEST_F(ShellTreeTest, AnUnmountedDriveIsDroppedWhenChosenAndLeavesTheComputerList) {
+    ShellTree& tree = makeTree();
+    tree.Loaded();
+    showAndPaint();
+    const QModelIndex computer = nodeAt({"Computer"});
+    tree.expand(computer);
+    ASSERT_EQ(model().rowCount(computer), 4);
+    unmounted_.append(base() + QStringLiteral("/disk"));
+    tree.setCurrentIndex(child(computer, base() + QStringLiteral("/disk")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone_.isEmpty(); }, 2000));
+    EXPECT_EQ(gone_, QStringList{base() + QStringLiteral("/disk")});
+    EXPECT_EQ(model().rowCount(computer), 3);
+    EXPECT_EQ(changes_.size(), 1u);
+    unmounted_.append(base() + QStringLiteral("/emptydisk"));
+    tree.collapse(computer);
+    tree.expand(computer);
+    EXPECT_EQ(childNames(computer), (QStringList{"/", base() + QStringLiteral("/net")}));
 }
 
 TEST_F(ShellTreeTest, WritingADeepFolderExpandsOnlyThePathAndSelectsIt) {

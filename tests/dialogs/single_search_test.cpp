@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +396,30 @@ INSTANTIATE_TEST_SUITE_P(
         AddAllCase{"ToThePassedListAndClear", "bbAddPassed", WindowList::Passed, MessageButton::Yes},
         AddAllCase{"ToThePassedListAndKeepOnClose", "bbAddPassed", WindowList::Passed, MessageButton::None}),
     named_cases::CaseName());
+
+TEST_F(SearchDialog, NamesNoListCouldHoldAreRefusedWithAMessageNamingTheirFolder) {
+    writeFiles(path("top"), {"a.wav", "new\nline.wav"});
+    const QByteArray latin1 = QFile::encodeName(path("top")) + "/caf\xE9.wav";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    open();
+    searchFolder(path("top"));
+    EXPECT_EQ(sorted(results()), sorted({path("top/a.wav"), path("top/new\nline.wav")}));
+    ASSERT_EQ(messages.asked.size(), 1U);
+    EXPECT_EQ(messages.asked[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(messages.asked[0].text.contains(QStringLiteral("not UTF-8 text")));
+    EXPECT_TRUE(messages.asked[0].text.contains(path("top")));
+
+    messages.answer(MessageButton::OK);
+    messages.answer(MessageButton::No);
+    click("bbAddAudition");
+    EXPECT_EQ(window.entries(WindowList::Audition), QStringList{path("top/a.wav")});
+    ASSERT_EQ(messages.asked.size(), 3U);
+    EXPECT_TRUE(messages.asked[1].text.contains(QStringLiteral("line break")));
+    EXPECT_TRUE(messages.asked[1].text.contains(path("top")));
+    EXPECT_EQ(messages.asked[2].text, QStringLiteral("Clear the Results List ?"));
+}
 
 TEST_F(SearchDialog, ClearEmptiesTheResults) {
     writeFiles(path("top"), {"a.wav"});

@@ -1,3 +1,4 @@
+#include "../app/permission_checks.h"
 #include "../named_cases.h"
 #include "../qstring_printer.h"
 #include "../shell_test_roots.h"
@@ -145,6 +146,26 @@ TEST_F(ShellNamespaceTest, SubfolderTestSeesFoldersLinksAndTheHiddenOption) {
     const auto linked = shell.children(*shell.parsePath(base() + QStringLiteral("/withlink")), {});
     ASSERT_TRUE(linked);
     EXPECT_EQ(names(*linked), QStringList{"disk"});
+}
+
+// With hidden folders shown, a folder whose link count tells of a subfolder is not read: here it
+// cannot be, and still has one.
+TEST_F(ShellNamespaceTest, SubfolderTestWithHiddenFoldersTakesTheLinkCountWithoutReading) {
+    makeFolders(base(), {"closed/inner", "closedempty"});
+    const ShellNamespace shell(roots());
+    const ShellItemId closed = *shell.parsePath(base() + QStringLiteral("/closed"));
+    const ShellItemId closedEmpty = *shell.parsePath(base() + QStringLiteral("/closedempty"));
+    ASSERT_TRUE(QFile::setPermissions(base() + QStringLiteral("/closed"), QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(base() + QStringLiteral("/closedempty"), QFileDevice::ExeOwner));
+    {
+        const test::PermissionChecks permissions;
+        EXPECT_TRUE(shell.mayHaveSubFolders(closed, true));
+        EXPECT_FALSE(shell.mayHaveSubFolders(closedEmpty, true));
+    }
+    QFile::setPermissions(base() + QStringLiteral("/closed"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(base() + QStringLiteral("/closedempty"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A network mount may hang: it is never opened to find out whether it has subfolders.

@@ -57,15 +57,26 @@ std::optional<std::vector<ShellItem>> readFolder(const QString& path, ShellEnumF
         if (isDotOrDotDot(entry->d_name) || (!flags.hidden && isHiddenName(entry->d_name)))
             continue;
         const bool isFolder = entryIsFolder(dir, entry);
-        if (isFolder ? flags.folders : flags.nonFolders)
-            items.push_back(fileSystemItem(QFile::decodeName(entry->d_name), isFolder));
+        if (isFolder ? flags.folders : flags.nonFolders) {
+            const QString name = QFile::decodeName(entry->d_name);
+            items.push_back(fileSystemItem(name, isFolder));
+            items.back().nameIsText = QFile::encodeName(name) == entry->d_name;
+        }
     }
     closedir(dir);
     return items;
 }
 
 bool folderHasSubFolder(const QString& path, bool includeHidden) {
-    DIR* dir = opendir(QFile::encodeName(path).constData());
+    const QByteArray encoded = QFile::encodeName(path);
+    // Where a folder's link count counts its subfolders (2 + their number), one above 2 tells of a
+    // subfolder without reading a folder of any size; file systems that do not count give 1. The
+    // count takes hidden folders in, so it answers only where they are shown.
+    struct stat status {};
+    if (includeHidden && ::stat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_nlink > 2)
+        return true;
+    DIR* dir = opendir(encoded.constData());
     if (dir == nullptr)
         return false;
     bool found = false;
@@ -324,6 +335,18 @@ const MountInfo* ShellNamespace::mountOfItem(const ShellItemId& id) const {
         return found == all.end() ? nullptr : &*found;
     }
     return mountHolding(mounts(), path(id));
+}
+
+bool ShellNamespace::exists(const ShellItemId& id, bool isFolder) const {
+    if (id.isEmpty() || (id.size() == 1 && (id.first() == homeItem || id.first() == computerItem)))
+        return true;
+    if (id.first() == computerItem && id.size() == 2) {
+        // A drive is there while it is mounted now.
+        mounts_.reset();
+        return mountOfItem(id) != nullptr;
+    }
+    const QFileInfo info(path(id));
+    return isFolder ? info.isDir() : info.exists();
 }
 
 bool ShellNamespace::isOnNetwork(const ShellItemId& id) const {

@@ -48,6 +48,9 @@ struct ShellItem {
     ShellIconKind iconKind = ShellIconKind::Folder;
     QString fileIconName; // icon-theme name of a file's type; empty for folders
     bool isFolder = true;
+    // The name as the file system holds it is UTF-8 text. When it is not, the name shown and the
+    // path made of it are not the item's own: the item cannot be reached through them.
+    bool nameIsText = true;
 };
 
 // The special folders a tree can take as its root. Those without a counterpart here have no location.
@@ -102,9 +105,15 @@ public:
     // The desktop, "Computer", or the item of an existing XDG folder; nullopt for the others.
     std::optional<ShellItemId> specialFolderLocation(Pidls folder) const;
     ShellItem describe(const ShellItemId& id) const;
+    // Whether the item is still there: a drive still mounted (the mounts are read again for it), a
+    // folder (or, for isFolder false, a file) still at its path. The desktop, home and "Computer"
+    // always are.
+    bool exists(const ShellItemId& id, bool isFolder) const;
     // The folder's items in display order; nullopt when the folder cannot be read.
     std::optional<std::vector<ShellItem>> children(const ShellItemId& id, ShellEnumFlags flags) const;
-    // Stops at the first subfolder found. Items on network file systems are not probed: they may have some.
+    // Stops at the first subfolder found; with hidden folders included, a folder whose link count
+    // shows a subfolder is not read at all. Items on network file systems are not probed: they may
+    // have some.
     bool mayHaveSubFolders(const ShellItemId& id, bool includeHidden) const;
     bool isOnNetwork(const ShellItemId& id) const;
     // Whether the absolute path is the top of one of the file systems that "Computer" lists.
