@@ -33,8 +33,8 @@
 #include "widgets/clip_light.h"
 #include "widgets/elapsed_time_field.h"
 #include "widgets/info_panel.h"
-#include "widgets/pressed_handles.h"
 #include "widgets/pane_splitter.h"
+#include "widgets/pressed_handles.h"
 #include "widgets/progress_gauge.h"
 #include "widgets/toolbar_icons.h"
 
