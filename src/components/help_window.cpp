@@ -17,7 +17,6 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 namespace cantrevo {
@@ -184,10 +183,14 @@ void HelpWindow::belongToModalDialog() {
         return;
     // When that dialog goes, the help passes to the modal dialog below it, if any, so that a
     // message's help stays usable beside the dialog that showed the message.
-    ownerHidden_ = connect(owner, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible)
-            QTimer::singleShot(0, this, &HelpWindow::belongToModalDialog);
-    });
+    // Queued, so that the dialog has left the application's modal stack when the help looks again.
+    ownerHidden_ = connect(
+        owner, &QWindow::visibleChanged, this,
+        [this](bool visible) {
+            if (!visible)
+                belongToModalDialog();
+        },
+        Qt::QueuedConnection);
 }
 
 HelpWindow& helpWindow() {
