@@ -27,8 +27,6 @@ namespace {
 constexpr int startLimitMs = 15000;
 constexpr int exitLimitMs = 5000;
 constexpr int recordingLimitMs = 5000;
-// The monitor is read in 10 ms pieces, so that the recording follows the sound closely.
-constexpr int recordLatencyMs = 10;
 // What the recording must have grown by before it ends, so that everything played is in it.
 constexpr int recordTailMs = 200;
 constexpr int bytesPerFrame = PulseServer::sinkChannels * 2;
@@ -61,7 +59,7 @@ void endProcess(QProcess& process) {
 
 } // namespace
 
-PulseServer::PulseServer() {
+PulseServer::PulseServer(Sink sink) : sink_(sink) {
     // Everything the server and its tools keep goes into the test's folder; nothing reaches the
     // desktop's own session, bus or display.
     environment_ = QProcessEnvironment::systemEnvironment();
@@ -131,11 +129,11 @@ bool PulseServer::start(std::string& whyNot) {
     }
     for (const char* sub : {"run", "run/pulse", "config", "state"})
         QDir(dir_.path()).mkpath(sub);
-    // The sink never rewinds what it has played ahead, so that its monitor records every frame
-    // once; the socket is opened last, when the sink is there.
+    // The socket is opened last, when the sink is there.
     std::ofstream(dir_.filePath("server.pa").toStdString())
         << "load-module module-null-sink sink_name=" << sinkName() << " rate=" << sinkRate
-        << " channels=" << sinkChannels << " norewinds=1\n"
+        << " channels=" << sinkChannels << (sink_ == Sink::Exact ? " norewinds=1\n" : "\n")
+        << (sink_ == Sink::Suspending ? "load-module module-suspend-on-idle timeout=1\n" : "")
         << "set-default-sink " << sinkName() << "\n"
         << "load-module module-native-protocol-unix auth-anonymous=1 socket="
         << dir_.filePath("native").toStdString() << "\n";
@@ -180,8 +178,8 @@ void PulseServer::resume() {
     signal(SIGCONT);
 }
 
-MonitorRecorder::MonitorRecorder(const PulseServer& server)
-    : server_(server), path_(server.filePath("monitor.raw")) {}
+MonitorRecorder::MonitorRecorder(const PulseServer& server, int latencyMs)
+    : server_(server), path_(server.filePath("monitor.raw")), latencyMs_(latencyMs) {}
 
 MonitorRecorder::~MonitorRecorder() {
     endProcess(process_);
@@ -196,7 +194,7 @@ bool MonitorRecorder::start(std::string& whyNot) {
                              "--device=" + QString::fromStdString(server_.sinkName()) + ".monitor",
                              "--format=s16le", "--rate=" + QString::number(PulseServer::sinkRate),
                              "--channels=" + QString::number(PulseServer::sinkChannels),
-                             "--latency-msec=" + QString::number(recordLatencyMs), "--raw", path_});
+                             "--latency-msec=" + QString::number(latencyMs_), "--raw", path_});
     if (!process_.waitForStarted(exitLimitMs)) {
         whyNot = "parec did not start: " + process_.errorString().toStdString();
         return false;

@@ -23,7 +23,12 @@ public:
     static constexpr uint32_t sinkRate = 44100;
     static constexpr uint16_t sinkChannels = 2;
 
-    PulseServer();
+    // How the null sink behaves: Exact never rewinds what it has played ahead, so that its
+    // monitor records every frame once; Desktop is the sink as a desktop's server has it, which
+    // rewinds, holds a long latency while idle and suspends soon after it falls idle.
+    enum class Sink { Exact, Desktop, Suspending };
+
+    explicit PulseServer(Sink sink = Sink::Exact);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
@@ -54,6 +59,7 @@ public:
 private:
     void signal(int number);
 
+    const Sink sink_;
     QTemporaryDir dir_;
     QProcessEnvironment environment_;
     QProcess process_;
@@ -63,7 +69,9 @@ private:
 // silence before and after.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const PulseServer& server);
+    // latencyMs is how far the recorder may lag behind the sink: a short one keeps the sink's
+    // timing close, a longer one leaves it as a desktop's level meter would.
+    explicit MonitorRecorder(const PulseServer& server, int latencyMs = 10);
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;
@@ -76,6 +84,7 @@ public:
 private:
     const PulseServer& server_;
     const QString path_;
+    const int latencyMs_;
     QProcess process_;
 };
 
