@@ -415,8 +415,9 @@ TEST_P(PulseSoak, PlaysEndOnTimeWithEveryFrameHeardToTheLast) {
                               lengthMs));
         MonitorRecorder recorder(server, 100);
         std::string whyNot;
-        if (GetParam().recorded)
+        if (GetParam().recorded) {
             ASSERT_TRUE(recorder.start(whyNot)) << whyNot;
+        }
         ASSERT_TRUE(waitUntil([&] { return feeder->allHeard() || feeder->lastWrite() != SoundResult::Ok; },
                               lengthMs + 5000))
             << "position " << positionBytes() << " of " << feeder->sourceBytes();
