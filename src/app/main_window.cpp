@@ -85,6 +85,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui_->Panel1->setStyleSheet(QStringLiteral("QSplitter::handle:pressed { background-color: red; }"));
 
     buildChain();
+    installChainDisplay();
     buildLists();
     setUpMeters();
     setUpToolbars();
