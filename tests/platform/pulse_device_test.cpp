@@ -194,11 +194,13 @@ private:
 // the full latency of an idle sink and suspends it soon after it falls idle.
 class PulsePlayTest : public ::testing::Test {
 protected:
-    explicit PulsePlayTest(PulseServer::Sink sink = PulseServer::Sink::Desktop) : server(sink) {}
+    explicit PulsePlayTest(PulseServer::Sink sink = PulseServer::Sink::Desktop,
+                           PulseServer::Daemon daemon = PulseServer::Daemon::PulseAudio)
+        : daemon_(daemon), server(sink, daemon) {}
 
     void SetUp() override {
         std::string whyNot;
-        if (!PulseServer::installed(whyNot))
+        if (!PulseServer::installed(whyNot, daemon_))
             GTEST_SKIP() << whyNot;
         ASSERT_TRUE(server.start(whyNot)) << whyNot;
         client = server.useAsClient();
@@ -245,6 +247,7 @@ protected:
         return streams.opened();
     }
 
+    const PulseServer::Daemon daemon_;
     PulseServer server;
     std::vector<std::unique_ptr<ScopedEnvironment>> client;
     QTemporaryDir dir;
@@ -326,7 +329,21 @@ TEST_F(PulseDeviceTest, PauseRestartAndStopMidFileKeepOneServerStream) {
     EXPECT_GE(longestGapMs(recording), 300) << "the pause is heard as silence";
 }
 
-TEST_F(PulsePlayTest, ServerKilledWhilePlayingIsReportedWithinASecond) {
+struct DaemonCase {
+    const char* name;
+    PulseServer::Daemon daemon;
+};
+
+const auto daemons = ::testing::Values(DaemonCase{"PulseAudio", PulseServer::Daemon::PulseAudio},
+                                       DaemonCase{"PipeWire", PulseServer::Daemon::PipeWire});
+
+// A server in trouble: killed, stalled for a while, or stopped for good.
+class SoundServerTrouble : public PulsePlayTest, public ::testing::WithParamInterface<DaemonCase> {
+protected:
+    SoundServerTrouble() : PulsePlayTest(PulseServer::Sink::Desktop, GetParam().daemon) {}
+};
+
+TEST_P(SoundServerTrouble, ServerKilledWhilePlayingIsReportedWithinASecond) {
     open(tone(4000));
     feeder->start(handle);
     ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
@@ -347,7 +364,7 @@ TEST_F(PulsePlayTest, ServerKilledWhilePlayingIsReportedWithinASecond) {
 }
 
 // A server stalled for a while, as under load, is not a device that stopped working.
-TEST_F(PulsePlayTest, ServerStoppedForTwoSecondsPlaysOnToTheEnd) {
+TEST_P(SoundServerTrouble, ServerStoppedForTwoSecondsPlaysOnToTheEnd) {
     constexpr long lengthMs = 3000;
     open(tone(lengthMs));
     feeder->start(handle);
@@ -366,7 +383,7 @@ TEST_F(PulsePlayTest, ServerStoppedForTwoSecondsPlaysOnToTheEnd) {
 
 // A server that stops for good leaves its stream running while it takes nothing: the device
 // gives up after several seconds, without spinning meanwhile.
-TEST_F(PulsePlayTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
+TEST_P(SoundServerTrouble, ServerThatTakesNothingIsReportedWithoutSpinning) {
     open(tone(5000));
     feeder->start(handle);
     ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(300); }, 4000));
@@ -393,13 +410,19 @@ TEST_F(PulsePlayTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
 // The latency a null sink that nothing records holds ("configured 2000000 usec").
 constexpr long idleSinkLatencyMs = 2000;
 
+INSTANTIATE_TEST_SUITE_P(Daemons, SoundServerTrouble, daemons, named_cases::CaseName());
+
 struct SoakCase {
     const char* name;
+    PulseServer::Daemon daemon;
     int plays;
     bool recorded;
 };
 
-class PulseSoak : public PulsePlayTest, public ::testing::WithParamInterface<SoakCase> {};
+class PulseSoak : public PulsePlayTest, public ::testing::WithParamInterface<SoakCase> {
+protected:
+    PulseSoak() : PulsePlayTest(PulseServer::Sink::Desktop, GetParam().daemon) {}
+};
 
 // Plays of a 5 s file, one after another as the auditioning window plays a folder, each on a
 // sink that was idle when it began: each ends on time with no error, and the sound heard through
@@ -430,23 +453,37 @@ TEST_P(PulseSoak, PlaysEndOnTimeWithEveryFrameHeardToTheLast) {
         EXPECT_GE(endMs, lengthMs - 50);
         EXPECT_LE(endMs, lengthMs + idleSinkLatencyMs + 50);
         close();
+        // A stream that ran dry is started anew on the server: one stream means no underrun.
+        EXPECT_EQ(streamsOpened(), play + 1) << "server streams so far";
         if (!GetParam().recorded)
             continue;
-        const auto sound = soundIn(recorder.stop());
+        const auto recording = recorder.stop();
+        const auto sound = soundIn(recording);
         ASSERT_FALSE(sound.empty()) << "nothing was heard";
         ASSERT_LE(sound.size(), source.size());
         EXPECT_TRUE(std::equal(sound.rbegin(), sound.rend(), source.rbegin()))
             << "heard " << sound.size() / 2 << " frames, not the file's last ones";
+        EXPECT_EQ(longestGapMs(recording), 0) << "silence inserted into the sound";
     }
 }
 
-// Side by side, each row on a server of its own, so that the 20 plays take the time of a few.
-INSTANTIATE_TEST_SUITE_P(
-    Plays, PulseSoak,
-    ::testing::Values(SoakCase{"RecordedFirst", 4, true}, SoakCase{"RecordedSecond", 4, true},
-                      SoakCase{"RecordedThird", 4, true}, SoakCase{"RecordedFourth", 4, true},
-                      SoakCase{"RecordedFifth", 4, true}, SoakCase{"Unrecorded", 4, false}),
-    named_cases::CaseName());
+// Side by side, each row on a server of its own, so that the 20 plays on each server take the
+// time of a few.
+constexpr auto pulseAudio = PulseServer::Daemon::PulseAudio;
+constexpr auto pipeWire = PulseServer::Daemon::PipeWire;
+INSTANTIATE_TEST_SUITE_P(Plays, PulseSoak,
+                         ::testing::Values(SoakCase{"PulseAudioRecordedFirst", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedSecond", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedThird", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedFourth", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedFifth", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioUnrecorded", pulseAudio, 4, false},
+                                           SoakCase{"PipeWireRecordedFirst", pipeWire, 4, true},
+                                           SoakCase{"PipeWireRecordedSecond", pipeWire, 4, true},
+                                           SoakCase{"PipeWireRecordedThird", pipeWire, 4, true},
+                                           SoakCase{"PipeWireUnrecordedFirst", pipeWire, 4, false},
+                                           SoakCase{"PipeWireUnrecordedSecond", pipeWire, 4, false}),
+                         named_cases::CaseName());
 
 struct MissingServerCase {
     const char* name;

@@ -261,8 +261,11 @@ int AlsaDevice::recover() {
 int AlsaDevice::writeStaged(uint64_t& framesTaken) {
     for (int recoveries = 0; stagedBytes_ > 0;) {
         if (recoverFrom_ != 0) {
+            // A stream that runs dry again at once after each recovery, taking nothing, has lost
+            // its server (PipeWire's plugin says so only this way); the failure is retried as
+            // any other.
             if (recoveries++ == recoveriesPerVisit)
-                return 0;
+                return framesTaken == 0 ? -EPIPE : 0;
             if (const int err = recover(); err < 0)
                 return err;
         }
