@@ -48,7 +48,7 @@ TEST_P(WindowSoundServer, KilledMidFileShowsTheDeviceErrorToTheUser) {
     const WaveFormatEx format = test::pcmFormat(44100, 2, 16);
     for (int i = 0; i < 3; ++i) {
         const QString path = homePath() + QStringLiteral("/tone%1.wav").arg(i);
-        ASSERT_TRUE(test::writeWaveFile(path, format, std::vector<uint8_t>(4 * 44100 * 4, 0x40)));
+        ASSERT_TRUE(test::writeWaveFile(path, format, std::vector<uint8_t>(std::size_t{4} * 44100 * 4, 0x40)));
         window.audList().addItem(path);
     }
     window.audList().setCurrentRow(0);
