@@ -351,7 +351,9 @@ TEST_P(SoundServerTrouble, ServerKilledWhilePlayingIsReportedWithinASecond) {
     server.kill();
     const auto killed = Clock::now();
     ASSERT_TRUE(waitUntil([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
-    EXPECT_LT(msBetween(killed, Clock::now()), 1000);
+    const long reportedMs = msBetween(killed, Clock::now());
+    std::cout << "reported " << reportedMs << " ms after the kill\n";
+    EXPECT_LT(reportedMs, 1000);
     EXPECT_EQ(feeder->lastWrite(), SoundResult::DeviceFailed);
     EXPECT_EQ(soundOutPause(handle), SoundResult::DeviceFailed);
     std::string text;
@@ -395,6 +397,8 @@ TEST_P(SoundServerTrouble, ServerThatTakesNothingIsReportedWithoutSpinning) {
     ASSERT_TRUE(waitUntil([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
     const ThreadUse after = deviceThreadUse();
     const long reportedMs = msBetween(stopped, Clock::now());
+    std::cout << "reported " << reportedMs << " ms after the stop, the device thread using "
+              << after.cpuSeconds - before.cpuSeconds << " s of CPU\n";
     // Four seconds from the last write the stream took, which lies a little before the stop.
     EXPECT_GE(reportedMs, 3500);
     EXPECT_LT(reportedMs, 6000);
