@@ -411,7 +411,8 @@ TEST_P(SoundServerTrouble, ServerThatTakesNothingIsReportedWithoutSpinning) {
     server.resume();
 }
 
-// The latency a null sink that nothing records holds ("configured 2000000 usec").
+// The latency a PulseAudio null sink that nothing records holds ("configured 2000000 usec");
+// PipeWire's sink holds none of the kind.
 constexpr long idleSinkLatencyMs = 2000;
 
 INSTANTIATE_TEST_SUITE_P(Daemons, SoundServerTrouble, daemons, named_cases::CaseName());
@@ -455,7 +456,8 @@ TEST_P(PulseSoak, PlaysEndOnTimeWithEveryFrameHeardToTheLast) {
         const long endMs = msBetween(feeder->started(), feeder->lastDone());
         std::cout << "play " << play + 1 << " ended after " << endMs << " ms\n";
         EXPECT_GE(endMs, lengthMs - 50);
-        EXPECT_LE(endMs, lengthMs + idleSinkLatencyMs + 50);
+        const long latencyMs = GetParam().daemon == PulseServer::Daemon::PulseAudio ? idleSinkLatencyMs : 0;
+        EXPECT_LE(endMs, lengthMs + latencyMs + 50);
         close();
         // A stream that ran dry is started anew on the server: one stream means no underrun.
         EXPECT_EQ(streamsOpened(), play + 1) << "server streams so far";

@@ -41,6 +41,10 @@ constexpr auto stallLimit = std::chrono::seconds(4);
 // that it tops the ring up in time whatever period the server keeps; but not sooner than this.
 constexpr int wakeFractionOfFill = 4;
 constexpr auto shortestFillWait = std::chrono::milliseconds(5);
+// The last buffer is handed back this long after the delay says it has been heard: a server's
+// delay is interpolated between its timing reports and runs a few milliseconds short when the
+// machine is busy, and what is dropped after the end is lost.
+constexpr auto endMargin = std::chrono::milliseconds(5);
 // Errors are retried this often, and the device is given up once they have lasted this long and
 // this many tries in a row have failed.
 constexpr auto errorRetryWait = std::chrono::milliseconds(10);
@@ -208,6 +212,9 @@ private:
     SoundClock::time_point tookAt_;
     SoundClock::time_point changedAt_;
     bool movedSinceTook_ = false;
+    // Since when everything written counts as heard.
+    bool endReached_ = false;
+    SoundClock::time_point endReachedAt_;
     // The frames of the stream that were still to be heard at the last measurement, and when.
     uint64_t lastWaiting_ = 0;
     SoundClock::time_point measuredAt_;
@@ -473,6 +480,7 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
         movedAvail_ = visit.avail;
         movedAt_ = tookAt_ = changedAt_ = now;
         movedSinceTook_ = false;
+        endReached_ = false;
     }
     const bool moved = visit.heard > movedHeard_;
     if (moved) {
@@ -499,6 +507,13 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
     if (allWritten && heard < written && movedSinceTook_ && now - movedAt_ >= timeBetween(heard, written))
         heard = written;
     heard_ = std::max(heard_, heard);
+    const bool atEnd = allWritten && written > 0 && heard >= written;
+    if (atEnd && !endReached_)
+        endReachedAt_ = now;
+    endReached_ = atEnd;
+    // The last frame stays in hand for the margin.
+    if (atEnd && now - endReachedAt_ < endMargin)
+        heard = written - bytesPerFrame_;
 
     played_ = heard;
     playedAt_ = now;
@@ -519,7 +534,9 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
     // Back when the oldest buffer should have been heard, counted from the last time the
     // position moved, and in time to top up the ring.
     SoundClock::time_point wake = movedAt_ + timeBetween(movedHeard_, headEnd());
-    if (allWritten) {
+    if (endReached_) {
+        wake = endReachedAt_ + endMargin;
+    } else if (allWritten) {
         if (wake <= now)
             wake = movedAt_ + timeBetween(movedHeard_, written);
     } else if (recoverFrom_ != 0) {
@@ -534,7 +551,7 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
         wake = std::min(wake, now + durationOf(std::max(roomWanted, overHalf), framesPerSecond_));
     }
     // A stream that stands still is looked at again no sooner than half a period.
-    if (!moved && visit.framesTaken == 0)
+    if (!moved && visit.framesTaken == 0 && !endReached_)
         wake = std::max(wake, now + periodTime_ / 2);
     // Whatever the period, back before the ring can run dry.
     if (!allWritten && recoverFrom_ == 0) {
