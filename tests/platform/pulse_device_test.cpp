@@ -190,8 +190,8 @@ private:
     Clock::time_point lastDone_;
 };
 
-// A server of the test's own whose sink nothing records, as a desktop has it: it rewinds, keeps
-// the full latency of an idle sink and suspends it soon after it falls idle.
+// A server of the test's own whose sink nothing records, as a desktop has it: it rewinds and
+// keeps the full latency of an idle sink.
 class PulsePlayTest : public ::testing::Test {
 protected:
     explicit PulsePlayTest(PulseServer::Sink sink = PulseServer::Sink::Desktop,

@@ -262,7 +262,6 @@ bool PulseServer::startPulseAudio(std::string& whyNot) { // The socket is opened
     std::ofstream(dir_.filePath("server.pa").toStdString())
         << "load-module module-null-sink sink_name=" << sinkName() << " rate=" << sinkRate
         << " channels=" << sinkChannels << (sink_ == Sink::Exact ? " norewinds=1\n" : "\n")
-        << (sink_ == Sink::Suspending ? "load-module module-suspend-on-idle timeout=1\n" : "")
         << "set-default-sink " << sinkName() << "\n"
         << "load-module module-native-protocol-unix auth-anonymous=1 socket="
         << dir_.filePath("native").toStdString() << "\n";

@@ -27,9 +27,9 @@ public:
 
     // How the null sink behaves: Exact never rewinds what it has played ahead, so that its
     // monitor records every frame once; Desktop is the sink as a desktop's server has it, which
-    // rewinds, holds a long latency while idle and suspends soon after it falls idle.
+    // rewinds and holds a long latency while idle.
     // PipeWire has no rewinds: its sink is always as a desktop has it.
-    enum class Sink { Exact, Desktop, Suspending };
+    enum class Sink { Exact, Desktop };
     enum class Daemon { PulseAudio, PipeWire };
 
     explicit PulseServer(Sink sink = Sink::Exact, Daemon daemon = Daemon::PulseAudio);
