@@ -1,8 +1,10 @@
 #include "app/application.h"
 
 #include "components/message_dialog.h"
+#include "playback/dsp_obj.h"
 
 #include <exception>
+#include <string>
 
 namespace cantrevo {
 
@@ -23,6 +25,22 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 void showUncaughtError(const QString& text) {
     showMessage(QApplication::activeWindow(), MessageKind::Error, text, MessageButton::OK);
+}
+
+void installChainDisplay() {
+    setChainDisplay({
+        [](const std::string& /*caption*/, const std::string& text) {
+            showMessage(QApplication::activeWindow(), MessageKind::Information, QString::fromStdString(text),
+                        MessageButton::OK);
+        },
+        [](const std::string& text) { showUncaughtError(QString::fromStdString(text)); },
+        [](bool busy) {
+            if (busy)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QApplication::restoreOverrideCursor();
+        },
+    });
 }
 
 } // namespace cantrevo

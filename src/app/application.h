@@ -17,4 +17,9 @@ public:
 // Shows an error that no handler caught.
 void showUncaughtError(const QString& text);
 
+// Makes the playback chain show what it reports from its events as the application shows errors
+// that no handler caught, its message boxes as message dialogs, and its busy cursor as the
+// application's wait cursor.
+void installChainDisplay();
+
 } // namespace cantrevo

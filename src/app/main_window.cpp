@@ -93,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent)
     colourHandlesWhilePressed(*ui_->Panel1, Qt::red);
 
     buildChain();
+    installChainDisplay();
     buildLists();
     setUpSplitters();
     setUpMeters();

@@ -1,7 +1,7 @@
 // The ALSA device through ALSA's PulseAudio plugin into a real PulseAudio server that each test
 // starts for itself with a null sink, whose monitor is recorded: the end of the data, the samples
 // the server played, pause, restart and stop, one server stream per playback, and a server that
-// is missing, killed or stopped for a while.
+// is missing, killed or stopped for a while, and plays on sinks that nothing records.
 #include "../named_cases.h"
 #include "platform/sound/sound_device_p.h"
 #include "pulse_server.h"
@@ -190,18 +190,22 @@ private:
     Clock::time_point lastDone_;
 };
 
-class PulseDeviceTest : public ::testing::Test {
+// A server of the test's own whose sink nothing records, as a desktop has it: it rewinds and
+// keeps the full latency of an idle sink.
+class PulsePlayTest : public ::testing::Test {
 protected:
+    explicit PulsePlayTest(PulseServer::Sink sink = PulseServer::Sink::Desktop,
+                           PulseServer::Daemon daemon = PulseServer::Daemon::PulseAudio)
+        : daemon_(daemon), server(sink, daemon) {}
+
     void SetUp() override {
         std::string whyNot;
-        if (!PulseServer::installed(whyNot))
+        if (!PulseServer::installed(whyNot, daemon_))
             GTEST_SKIP() << whyNot;
         ASSERT_TRUE(server.start(whyNot)) << whyNot;
         client = server.useAsClient();
         config.use(server.alsaConfig());
         chooseSoundDevice("alsa");
-        // Recorded from the start: a sink with a listener keeps time closely from the first frame.
-        ASSERT_TRUE(recorder.start(whyNot)) << whyNot;
         ASSERT_TRUE(streams.start(whyNot)) << whyNot;
     }
 
@@ -243,14 +247,30 @@ protected:
         return streams.opened();
     }
 
+    const PulseServer::Daemon daemon_;
     PulseServer server;
     std::vector<std::unique_ptr<ScopedEnvironment>> client;
     QTemporaryDir dir;
     AlsaConfig config{dir.path()};
-    MonitorRecorder recorder{server};
     StreamCounter streams{server};
     std::unique_ptr<Feeder> feeder;
     SoundOutHandle handle = 0;
+};
+
+class PulseDeviceTest : public PulsePlayTest {
+protected:
+    PulseDeviceTest() : PulsePlayTest(PulseServer::Sink::Exact) {}
+
+    void SetUp() override {
+        PulsePlayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Recorded from the start: a sink with a listener keeps time closely from the first frame.
+        std::string whyNot;
+        ASSERT_TRUE(recorder.start(whyNot)) << whyNot;
+    }
+
+    MonitorRecorder recorder{server};
 };
 
 TEST_F(PulseDeviceTest, PlaysToTheEndOnTimeAndTheServerPlaysEverySampleAsWritten) {
@@ -309,7 +329,21 @@ TEST_F(PulseDeviceTest, PauseRestartAndStopMidFileKeepOneServerStream) {
     EXPECT_GE(longestGapMs(recording), 300) << "the pause is heard as silence";
 }
 
-TEST_F(PulseDeviceTest, ServerKilledWhilePlayingIsReportedWithinASecond) {
+struct DaemonCase {
+    const char* name;
+    PulseServer::Daemon daemon;
+};
+
+const auto daemons = ::testing::Values(DaemonCase{"PulseAudio", PulseServer::Daemon::PulseAudio},
+                                       DaemonCase{"PipeWire", PulseServer::Daemon::PipeWire});
+
+// A server in trouble: killed, stalled for a while, or stopped for good.
+class SoundServerTrouble : public PulsePlayTest, public ::testing::WithParamInterface<DaemonCase> {
+protected:
+    SoundServerTrouble() : PulsePlayTest(PulseServer::Sink::Desktop, GetParam().daemon) {}
+};
+
+TEST_P(SoundServerTrouble, ServerKilledWhilePlayingIsReportedWithinASecond) {
     open(tone(4000));
     feeder->start(handle);
     ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
@@ -317,7 +351,9 @@ TEST_F(PulseDeviceTest, ServerKilledWhilePlayingIsReportedWithinASecond) {
     server.kill();
     const auto killed = Clock::now();
     ASSERT_TRUE(waitUntil([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
-    EXPECT_LT(msBetween(killed, Clock::now()), 1000);
+    const long reportedMs = msBetween(killed, Clock::now());
+    std::cout << "reported " << reportedMs << " ms after the kill\n";
+    EXPECT_LT(reportedMs, 1000);
     EXPECT_EQ(feeder->lastWrite(), SoundResult::DeviceFailed);
     EXPECT_EQ(soundOutPause(handle), SoundResult::DeviceFailed);
     std::string text;
@@ -329,14 +365,15 @@ TEST_F(PulseDeviceTest, ServerKilledWhilePlayingIsReportedWithinASecond) {
     EXPECT_LT(msBetween(beforeClose, Clock::now()), 2000);
 }
 
-TEST_F(PulseDeviceTest, ServerStoppedForHalfASecondPlaysOnToTheEnd) {
+// A server stalled for a while, as under load, is not a device that stopped working.
+TEST_P(SoundServerTrouble, ServerStoppedForTwoSecondsPlaysOnToTheEnd) {
     constexpr long lengthMs = 3000;
     open(tone(lengthMs));
     feeder->start(handle);
     ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(500); }, 4000));
 
     server.suspend();
-    waitUntil([] { return false; }, 500);
+    waitUntil([] { return false; }, 2000);
     server.resume();
     ASSERT_TRUE(waitUntil([&] { return feeder->allHeard() || feeder->lastWrite() != SoundResult::Ok; },
                           lengthMs + 5000));
@@ -347,8 +384,8 @@ TEST_F(PulseDeviceTest, ServerStoppedForHalfASecondPlaysOnToTheEnd) {
 }
 
 // A server that stops for good leaves its stream running while it takes nothing: the device
-// gives up after about a second, without spinning meanwhile.
-TEST_F(PulseDeviceTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
+// gives up after several seconds, without spinning meanwhile.
+TEST_P(SoundServerTrouble, ServerThatTakesNothingIsReportedWithoutSpinning) {
     open(tone(5000));
     feeder->start(handle);
     ASSERT_TRUE(waitUntil([&] { return positionBytes() >= bytesOfMs(300); }, 4000));
@@ -360,9 +397,11 @@ TEST_F(PulseDeviceTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
     ASSERT_TRUE(waitUntil([&] { return feeder->lastWrite() != SoundResult::Ok; }, 5000));
     const ThreadUse after = deviceThreadUse();
     const long reportedMs = msBetween(stopped, Clock::now());
-    // The ring and the server's buffer play out first, up to about 400 ms.
-    EXPECT_GE(reportedMs, 1000);
-    EXPECT_LT(reportedMs, 2500);
+    std::cout << "reported " << reportedMs << " ms after the stop, the device thread using "
+              << after.cpuSeconds - before.cpuSeconds << " s of CPU\n";
+    // Four seconds from the last write the stream took, which lies a little before the stop.
+    EXPECT_GE(reportedMs, 3500);
+    EXPECT_LT(reportedMs, 6000);
     EXPECT_EQ(feeder->lastWrite(), SoundResult::DeviceFailed);
     EXPECT_LT(after.cpuSeconds - before.cpuSeconds, 0.1 * reportedMs / 1000) << "CPU of the device thread";
 
@@ -371,6 +410,86 @@ TEST_F(PulseDeviceTest, ServerThatTakesNothingIsReportedWithoutSpinning) {
     EXPECT_LT(msBetween(beforeClose, Clock::now()), 2000);
     server.resume();
 }
+
+// The latency a PulseAudio null sink that nothing records holds ("configured 2000000 usec");
+// PipeWire's sink holds none of the kind.
+constexpr long idleSinkLatencyMs = 2000;
+
+INSTANTIATE_TEST_SUITE_P(Daemons, SoundServerTrouble, daemons, named_cases::CaseName());
+
+struct SoakCase {
+    const char* name;
+    PulseServer::Daemon daemon;
+    int plays;
+    bool recorded;
+};
+
+class PulseSoak : public PulsePlayTest, public ::testing::WithParamInterface<SoakCase> {
+protected:
+    PulseSoak() : PulsePlayTest(PulseServer::Sink::Desktop, GetParam().daemon) {}
+};
+
+// Plays of a 5 s file, one after another as the auditioning window plays a folder, each on a
+// sink that was idle when it began: each ends on time with no error, and the sound heard through
+// the monitor, recorded from after the start of the play, runs to the file's last frame.
+TEST_P(PulseSoak, PlaysEndOnTimeWithEveryFrameHeardToTheLast) {
+    constexpr long lengthMs = 5000;
+    const auto source = tone(lengthMs);
+    for (int play = 0; play < GetParam().plays; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play + 1));
+        open(source);
+        feeder->start(handle);
+        ASSERT_TRUE(waitUntil([&] { return positionBytes() > 0 || feeder->lastWrite() != SoundResult::Ok; },
+                              lengthMs));
+        MonitorRecorder recorder(server, 100);
+        std::string whyNot;
+        if (GetParam().recorded) {
+            ASSERT_TRUE(recorder.start(whyNot)) << whyNot;
+        }
+        ASSERT_TRUE(waitUntil([&] { return feeder->allHeard() || feeder->lastWrite() != SoundResult::Ok; },
+                              lengthMs + 5000))
+            << "position " << positionBytes() << " of " << feeder->sourceBytes();
+        EXPECT_EQ(feeder->lastWrite(), SoundResult::Ok);
+        EXPECT_TRUE(feeder->allHeard());
+        // Never before the last frame can have been heard; on a sink that was idle, as late as the
+        // latency the server then holds, as for every player; else within 50 ms of the length.
+        const long endMs = msBetween(feeder->started(), feeder->lastDone());
+        std::cout << "play " << play + 1 << " ended after " << endMs << " ms\n";
+        EXPECT_GE(endMs, lengthMs - 50);
+        const long latencyMs = GetParam().daemon == PulseServer::Daemon::PulseAudio ? idleSinkLatencyMs : 0;
+        EXPECT_LE(endMs, lengthMs + latencyMs + 50);
+        close();
+        // A stream that ran dry is started anew on the server: one stream means no underrun.
+        EXPECT_EQ(streamsOpened(), play + 1) << "server streams so far";
+        if (!GetParam().recorded)
+            continue;
+        const auto recording = recorder.stop();
+        const auto sound = soundIn(recording);
+        ASSERT_FALSE(sound.empty()) << "nothing was heard";
+        ASSERT_LE(sound.size(), source.size());
+        EXPECT_TRUE(std::equal(sound.rbegin(), sound.rend(), source.rbegin()))
+            << "heard " << sound.size() / 2 << " frames, not the file's last ones";
+        EXPECT_EQ(longestGapMs(recording), 0) << "silence inserted into the sound";
+    }
+}
+
+// Side by side, each row on a server of its own, so that the 20 plays on each server take the
+// time of a few.
+constexpr auto pulseAudio = PulseServer::Daemon::PulseAudio;
+constexpr auto pipeWire = PulseServer::Daemon::PipeWire;
+INSTANTIATE_TEST_SUITE_P(Plays, PulseSoak,
+                         ::testing::Values(SoakCase{"PulseAudioRecordedFirst", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedSecond", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedThird", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedFourth", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioRecordedFifth", pulseAudio, 4, true},
+                                           SoakCase{"PulseAudioUnrecorded", pulseAudio, 4, false},
+                                           SoakCase{"PipeWireRecordedFirst", pipeWire, 4, true},
+                                           SoakCase{"PipeWireRecordedSecond", pipeWire, 4, true},
+                                           SoakCase{"PipeWireRecordedThird", pipeWire, 4, true},
+                                           SoakCase{"PipeWireUnrecordedFirst", pipeWire, 4, false},
+                                           SoakCase{"PipeWireUnrecordedSecond", pipeWire, 4, false}),
+                         named_cases::CaseName());
 
 struct MissingServerCase {
     const char* name;

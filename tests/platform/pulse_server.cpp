@@ -27,8 +27,6 @@ namespace {
 constexpr int startLimitMs = 15000;
 constexpr int exitLimitMs = 5000;
 constexpr int recordingLimitMs = 5000;
-// The monitor is read in 10 ms pieces, so that the recording follows the sound closely.
-constexpr int recordLatencyMs = 10;
 // What the recording must have grown by before it ends, so that everything played is in it.
 constexpr int recordTailMs = 200;
 constexpr int bytesPerFrame = PulseServer::sinkChannels * 2;
@@ -59,9 +57,28 @@ void endProcess(QProcess& process) {
     process.waitForFinished(exitLimitMs);
 }
 
+// Where ALSA's PipeWire plugin is: installed with ALSA's plugins, or taken out of its package by
+// scripts/setup where that package cannot be installed beside PulseAudio.
+QString pipeWirePlugin(const QString& alsaPluginDir) {
+    const QString name = QStringLiteral("libasound_module_pcm_pipewire.so");
+    for (const QString& dir : {alsaPluginDir, QStringLiteral("/var/cache/cantrevo/pipewire-alsa")}) {
+        if (QFileInfo::exists(dir + u'/' + name))
+            return dir + u'/' + name;
+    }
+    return {};
+}
+
+// ALSA looks for its plugins in a folder beside its own library.
+QString alsaPluginDir() {
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&snd_pcm_open), &library) == 0 || !library.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(library.dli_fname)).path() + "/alsa-lib";
+}
+
 } // namespace
 
-PulseServer::PulseServer() {
+PulseServer::PulseServer(Sink sink, Daemon daemon) : sink_(sink), daemon_(daemon) {
     // Everything the server and its tools keep goes into the test's folder; nothing reaches the
     // desktop's own session, bus or display.
     environment_ = QProcessEnvironment::systemEnvironment();
@@ -75,26 +92,52 @@ PulseServer::PulseServer() {
     environment_.insert("PULSE_STATE_PATH", dir_.filePath("state"));
     environment_.insert("PULSE_CLIENTCONFIG", dir_.filePath("client.conf"));
     environment_.insert("PULSE_SERVER", QString::fromStdString(address()));
+    if (daemon_ == Daemon::PipeWire) {
+        environment_.insert("XDG_STATE_HOME", dir_.filePath("state"));
+        environment_.insert("PIPEWIRE_RUNTIME_DIR", dir_.filePath("run"));
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_.filePath("bus"));
+    }
 }
 
 PulseServer::~PulseServer() {
+    endProcess(pulseService_);
+    endProcess(sessionManager_);
     endProcess(process_);
+    endProcess(bus_);
 }
 
-bool PulseServer::installed(std::string& whyNot) {
-    for (const char* tool : {"pulseaudio", "parec", "pactl"}) {
+bool PulseServer::installed(std::string& whyNot, Daemon daemon) {
+    for (const char* tool : {"parec", "pactl"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
-            whyNot = std::string(tool) + " is not installed (Debian packages pulseaudio, pulseaudio-utils)";
+            whyNot = std::string(tool) + " is not installed (Debian package pulseaudio-utils)";
             return false;
         }
     }
-    // ALSA looks for its plugins in a folder beside its own library.
-    Dl_info library{};
-    if (dladdr(reinterpret_cast<void*>(&snd_pcm_open), &library) == 0 || !library.dli_fname) {
+    const QString pluginDir = alsaPluginDir();
+    if (pluginDir.isEmpty()) {
         whyNot = "ALSA's library was not found";
         return false;
     }
-    const QString pluginDir = QFileInfo(QString::fromLocal8Bit(library.dli_fname)).path() + "/alsa-lib";
+    if (daemon == Daemon::PipeWire) {
+        for (const char* tool : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                whyNot = std::string(tool) +
+                         " is not installed (Debian packages pipewire, pipewire-bin, wireplumber, "
+                         "pipewire-pulse, dbus-daemon)";
+                return false;
+            }
+        }
+        if (pipeWirePlugin(pluginDir).isEmpty()) {
+            whyNot = "ALSA's plugin for PipeWire is not there (scripts/setup takes it out of the Debian "
+                     "package pipewire-alsa into /var/cache/cantrevo/pipewire-alsa)";
+            return false;
+        }
+        return true;
+    }
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+        whyNot = "pulseaudio is not installed (Debian package pulseaudio)";
+        return false;
+    }
     if (!QFileInfo::exists(pluginDir + "/libasound_module_pcm_pulse.so")) {
         whyNot = "ALSA's plugin for PulseAudio is not installed (Debian package libasound2-plugins)";
         return false;
@@ -108,14 +151,23 @@ std::vector<std::unique_ptr<ScopedEnvironment>> PulseServer::useAsClient() const
         settings.push_back(std::make_unique<ScopedEnvironment>(name, environment_.value(name).toStdString()));
     settings.push_back(
         std::make_unique<ScopedEnvironment>("PULSE_COOKIE", dir_.filePath("cookie").toStdString()));
+    if (daemon_ == Daemon::PipeWire)
+        settings.push_back(
+            std::make_unique<ScopedEnvironment>("PIPEWIRE_RUNTIME_DIR", dir_.filePath("run").toStdString()));
     return settings;
 }
 
 std::string PulseServer::address() const {
+    // PipeWire's PulseAudio service listens where PulseAudio would in the runtime folder.
+    if (daemon_ == Daemon::PipeWire)
+        return "unix:" + dir_.filePath("run/pulse/native").toStdString();
     return "unix:" + dir_.filePath("native").toStdString();
 }
 
 std::string PulseServer::alsaConfig() const {
+    if (daemon_ == Daemon::PipeWire)
+        return "pcm_type.pipewire { lib \"" + pipeWirePlugin(alsaPluginDir()).toStdString() +
+               "\" }\npcm.!default { type pipewire playback_node \"-1\" capture_node \"-1\" }\n";
     return "pcm.!default { type pulse server \"" + address() + "\" }\n";
 }
 
@@ -131,27 +183,98 @@ bool PulseServer::start(std::string& whyNot) {
     }
     for (const char* sub : {"run", "run/pulse", "config", "state"})
         QDir(dir_.path()).mkpath(sub);
-    // The sink never rewinds what it has played ahead, so that its monitor records every frame
-    // once; the socket is opened last, when the sink is there.
+    return daemon_ == Daemon::PipeWire ? startPipeWire(whyNot) : startPulseAudio(whyNot);
+}
+
+bool PulseServer::launch(QProcess& process, const QString& program, const QStringList& arguments,
+                         std::string& whyNot) {
+    process.setProcessEnvironment(environment_);
+    process.setStandardOutputFile(dir_.filePath("server.log"), QIODevice::Append);
+    process.setStandardErrorFile(dir_.filePath("server.log"), QIODevice::Append);
+    dieWithParent(process);
+    process.start(program, arguments);
+    if (!process.waitForStarted(exitLimitMs)) {
+        whyNot = program.toStdString() + " did not start: " + process.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool PulseServer::pactl(const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessEnvironment(environment_);
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(dir_.filePath("server.log"), QIODevice::Append);
+    tool.start("pactl", QStringList{"--server=" + QString::fromStdString(address())} + arguments);
+    return tool.waitForFinished(startLimitMs) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+bool PulseServer::startPipeWire(std::string& whyNot) {
+    // The graph runs at the sink's rate, so that a stream of that rate reaches the monitor as it
+    // was written.
+    QDir(dir_.path()).mkpath("config/pipewire/pipewire.conf.d");
+    std::ofstream(dir_.filePath("config/pipewire/pipewire.conf.d/rate.conf").toStdString())
+        << "context.properties = { default.clock.rate = " << sinkRate << " default.clock.allowed-rates = [ "
+        << sinkRate << " ] }\n";
+    const std::string bus = dir_.filePath("bus").toStdString();
+    if (!launch(bus_, "dbus-daemon",
+                {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + dir_.filePath("bus")},
+                whyNot))
+        return false;
+    if (!waitUntil([&] { return socketTakesClients(bus); }, startLimitMs)) {
+        whyNot = "the session bus took no clients";
+        return false;
+    }
+    const std::string core = dir_.filePath("run/pipewire-0").toStdString();
+    if (!launch(process_, "pipewire", {}, whyNot))
+        return false;
+    if (!waitUntil([&] { return socketTakesClients(core) || process_.state() == QProcess::NotRunning; },
+                   startLimitMs) ||
+        process_.state() == QProcess::NotRunning) {
+        whyNot = "pipewire took no clients:\n" + log();
+        return false;
+    }
+    if (!launch(sessionManager_, "wireplumber", {}, whyNot) ||
+        !launch(pulseService_, "pipewire-pulse", {}, whyNot))
+        return false;
+    const std::string socket = dir_.filePath("run/pulse/native").toStdString();
+    if (!waitUntil(
+            [&] { return socketTakesClients(socket) || pulseService_.state() == QProcess::NotRunning; },
+            startLimitMs) ||
+        pulseService_.state() == QProcess::NotRunning) {
+        whyNot = "pipewire-pulse took no clients:\n" + log();
+        return false;
+    }
+    // The service answers before it can make sinks, until the session manager is in place.
+    const QStringList sink{"load-module", "module-null-sink",
+                           "sink_name=" + QString::fromStdString(sinkName()),
+                           "rate=" + QString::number(sinkRate), "channels=" + QString::number(sinkChannels)};
+    if (!waitUntil([&] { return pactl(sink); }, startLimitMs) ||
+        !pactl({"set-default-sink", QString::fromStdString(sinkName())})) {
+        whyNot = "the null sink could not be made:\n" + log();
+        return false;
+    }
+    return true;
+}
+
+bool PulseServer::startPulseAudio(std::string& whyNot) { // The socket is opened last, when the sink is there.
     std::ofstream(dir_.filePath("server.pa").toStdString())
         << "load-module module-null-sink sink_name=" << sinkName() << " rate=" << sinkRate
-        << " channels=" << sinkChannels << " norewinds=1\n"
+        << " channels=" << sinkChannels << (sink_ == Sink::Exact ? " norewinds=1\n" : "\n")
         << "set-default-sink " << sinkName() << "\n"
         << "load-module module-native-protocol-unix auth-anonymous=1 socket="
         << dir_.filePath("native").toStdString() << "\n";
-    std::ofstream(dir_.filePath("client.conf").toStdString()) << "autospawn = no\n";
+    std::ofstream(dir_.filePath("client.conf").toStdString()) << "autospawn = no\ndisable-shm = yes\n";
 
-    process_.setProcessEnvironment(environment_);
-    process_.setStandardOutputFile(dir_.filePath("server.log"));
-    process_.setStandardErrorFile(dir_.filePath("server.log"), QIODevice::Append);
-    dieWithParent(process_);
-    process_.start("pulseaudio", {"-n", "-F", dir_.filePath("server.pa"), "--daemonize=no", "--system=no",
-                                  "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-                                  "--high-priority=no", "--log-target=stderr", "--log-level=warning"});
-    if (!process_.waitForStarted(exitLimitMs)) {
-        whyNot = "pulseaudio did not start: " + process_.errorString().toStdString();
+    // Without shared memory: with it, PulseAudio 16 aborts now and then when streams and
+    // recorders come and go (an assertion on the imported memory in memblock.c).
+    if (!launch(process_, "pulseaudio",
+                {"-n", "-F", dir_.filePath("server.pa"), "--daemonize=no", "--system=no",
+                 "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+                 "--disable-shm=yes", "--log-target=stderr", "--log-level=warning"},
+                whyNot))
         return false;
-    }
     const std::string socket = dir_.filePath("native").toStdString();
     if (!waitUntil([&] { return socketTakesClients(socket) || process_.state() == QProcess::NotRunning; },
                    startLimitMs) ||
@@ -180,8 +303,8 @@ void PulseServer::resume() {
     signal(SIGCONT);
 }
 
-MonitorRecorder::MonitorRecorder(const PulseServer& server)
-    : server_(server), path_(server.filePath("monitor.raw")) {}
+MonitorRecorder::MonitorRecorder(const PulseServer& server, int latencyMs)
+    : server_(server), path_(server.filePath("monitor.raw")), latencyMs_(latencyMs) {}
 
 MonitorRecorder::~MonitorRecorder() {
     endProcess(process_);
@@ -196,7 +319,7 @@ bool MonitorRecorder::start(std::string& whyNot) {
                              "--device=" + QString::fromStdString(server_.sinkName()) + ".monitor",
                              "--format=s16le", "--rate=" + QString::number(PulseServer::sinkRate),
                              "--channels=" + QString::number(PulseServer::sinkChannels),
-                             "--latency-msec=" + QString::number(recordLatencyMs), "--raw", path_});
+                             "--latency-msec=" + QString::number(latencyMs_), "--raw", path_});
     if (!process_.waitForStarted(exitLimitMs)) {
         whyNot = "parec did not start: " + process_.errorString().toStdString();
         return false;

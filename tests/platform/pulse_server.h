@@ -1,8 +1,10 @@
 #pragma once
-// A PulseAudio server of a test's own: started in user mode with one null sink, in a temporary
-// folder that no other test shares, and killed when it goes out of scope, also when the test
-// fails or its process dies. Beside it, a recorder of the sink's monitor and a count of the
-// streams that clients open on the server. Main thread only.
+// A sound server of a test's own, PulseAudio or PipeWire (with its session manager, its
+// PulseAudio service and a D-Bus session bus of its own): started in user mode with one null
+// sink, in a temporary folder that no other test shares, and killed when it goes out of scope,
+// also when the test fails or its process dies. Beside it, a recorder of the sink's monitor and
+// a count of the streams that clients open on the server, both through the PulseAudio service.
+// Main thread only.
 
 #include "scoped_environment.h"
 
@@ -23,13 +25,20 @@ public:
     static constexpr uint32_t sinkRate = 44100;
     static constexpr uint16_t sinkChannels = 2;
 
-    PulseServer();
+    // How the null sink behaves: Exact never rewinds what it has played ahead, so that its
+    // monitor records every frame once; Desktop is the sink as a desktop's server has it, which
+    // rewinds and holds a long latency while idle.
+    // PipeWire has no rewinds: its sink is always as a desktop has it.
+    enum class Sink { Exact, Desktop };
+    enum class Daemon { PulseAudio, PipeWire };
+
+    explicit PulseServer(Sink sink = Sink::Exact, Daemon daemon = Daemon::PulseAudio);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
     // Whether the server, its tools and ALSA's plugin for it are installed; why not.
-    static bool installed(std::string& whyNot);
+    static bool installed(std::string& whyNot, Daemon daemon = Daemon::PulseAudio);
     // Starts the server and waits until it takes clients; why not.
     bool start(std::string& whyNot);
 
@@ -42,6 +51,7 @@ public:
     // The server's own messages so far, for a failure report.
     std::string log() const;
 
+    // Kill, stop or continue the server itself (PipeWire's core daemon).
     void kill();
     void suspend();
     void resume();
@@ -53,17 +63,31 @@ public:
 
 private:
     void signal(int number);
+    bool startPulseAudio(std::string& whyNot);
+    bool startPipeWire(std::string& whyNot);
+    // Starts one more process of the server, its output going into the server's log.
+    bool launch(QProcess& process, const QString& program, const QStringList& arguments, std::string& whyNot);
+    bool pactl(const QStringList& arguments);
 
+    const Sink sink_;
+    const Daemon daemon_;
     QTemporaryDir dir_;
     QProcessEnvironment environment_;
+    // The server; with PipeWire also the bus, the session manager and the PulseAudio service,
+    // ended in the reverse order.
     QProcess process_;
+    QProcess bus_;
+    QProcess sessionManager_;
+    QProcess pulseService_;
 };
 
 // Records the null sink's monitor into a file while it runs: what the server played, with the
 // silence before and after.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const PulseServer& server);
+    // latencyMs is how far the recorder may lag behind the sink: a short one keeps the sink's
+    // timing close, a longer one leaves it as a desktop's level meter would.
+    explicit MonitorRecorder(const PulseServer& server, int latencyMs = 10);
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;
@@ -76,6 +100,7 @@ public:
 private:
     const PulseServer& server_;
     const QString path_;
+    const int latencyMs_;
     QProcess process_;
 };
 

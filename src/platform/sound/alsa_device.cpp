@@ -8,8 +8,14 @@
 // played everything may sit in XRUN with a small delay that never goes away, a call may fail once
 // after a recovery and work the next time, and a server that has died may leave the stream
 // RUNNING while it takes nothing. So the end of the data is also found by the time elapsed,
-// errors are retried for a while before the device counts as gone, and a stream that takes
-// nothing for a second while it should play counts as gone too.
+// errors are retried for a while before the device counts as gone, and a stream that neither
+// takes data nor moves for several seconds while it should play counts as gone too.
+//
+// A server also starts a new stream late (an idle sink may hold a second or more of latency),
+// stalls under load and resumes suspended sinks slowly, and it may report a stream as run dry
+// while its sink still holds the last of the data. So frames still in the ring are never taken
+// as heard, a stream that has not yet moved is given the same long time, and the end of the
+// data waits until the delay last measured has run out.
 #include "platform/sound/sound_device_p.h"
 
 #include <algorithm>
@@ -27,8 +33,18 @@ constexpr const char* pcmName = "default";
 constexpr unsigned ringTimeUs = 200000;
 constexpr unsigned periodTimeUs = 50000;
 
-// A stream that should play but neither takes data nor moves on for this long has stopped working.
-constexpr auto stallLimit = std::chrono::seconds(1);
+// A stream that should play but neither takes data nor moves on for this long, counted from the
+// last write it took or the last move of its position or free room, has stopped working. Longer
+// than a server takes to start a stream on an idle sink or to come back from a stall.
+constexpr auto stallLimit = std::chrono::seconds(4);
+// The device thread comes back before this share of what the ring still holds has played, so
+// that it tops the ring up in time whatever period the server keeps; but not sooner than this.
+constexpr int wakeFractionOfFill = 4;
+constexpr auto shortestFillWait = std::chrono::milliseconds(5);
+// The last buffer is handed back this long after the delay says it has been heard: a server's
+// delay is interpolated between its timing reports and runs a few milliseconds short when the
+// machine is busy, and what is dropped after the end is lost.
+constexpr auto endMargin = std::chrono::milliseconds(5);
 // Errors are retried this often, and the device is given up once they have lasted this long and
 // this many tries in a row have failed.
 constexpr auto errorRetryWait = std::chrono::milliseconds(10);
@@ -186,11 +202,22 @@ private:
     bool pauseHandled_ = false;
     bool failed_ = false;
     const SoundClock::duration periodTime_;
-    // When the heard position last moved and the stream last took data, while it should play.
+    // When the heard position or the free room last moved and the stream last took data, while
+    // it should play.
     bool watching_ = false;
     uint64_t movedHeard_ = 0;
+    uint64_t startHeard_ = 0;
+    snd_pcm_sframes_t movedAvail_ = 0;
     SoundClock::time_point movedAt_;
     SoundClock::time_point tookAt_;
+    SoundClock::time_point changedAt_;
+    bool movedSinceTook_ = false;
+    // Since when everything written counts as heard.
+    bool endReached_ = false;
+    SoundClock::time_point endReachedAt_;
+    // The frames of the stream that were still to be heard at the last measurement, and when.
+    uint64_t lastWaiting_ = 0;
+    SoundClock::time_point measuredAt_;
     // The first of the errors in a row, and how many.
     SoundClock::time_point failingSince_;
     int failedTries_ = 0;
@@ -232,6 +259,7 @@ int AlsaDevice::recover() {
         return err;
     // The prepared stream starts empty, behind everything written so far.
     recoverFrom_ = 0;
+    lastWaiting_ = 0;
     streamBase_ = writtenEnd();
     framesWritten_ = 0;
     return 0;
@@ -240,8 +268,11 @@ int AlsaDevice::recover() {
 int AlsaDevice::writeStaged(uint64_t& framesTaken) {
     for (int recoveries = 0; stagedBytes_ > 0;) {
         if (recoverFrom_ != 0) {
+            // A stream that runs dry again at once after each recovery, taking nothing, has lost
+            // its server (PipeWire's plugin says so only this way); the failure is retried as
+            // any other.
             if (recoveries++ == recoveriesPerVisit)
-                return 0;
+                return framesTaken == 0 ? -EPIPE : 0;
             if (const int err = recover(); err < 0)
                 return err;
         }
@@ -279,16 +310,29 @@ int AlsaDevice::measureHeard(uint64_t& heard, snd_pcm_sframes_t& avail) {
         } else if (err < 0) {
             return err;
         } else {
-            const uint64_t waiting = std::min<uint64_t>(delayFrames < 0 ? 0 : delayFrames, framesWritten_);
+            // What is still in the ring has not been heard, whatever delay a stream that has not
+            // yet started reports.
+            const uint64_t inRing =
+                ringFrames_ - std::min<uint64_t>(avail < 0 ? 0 : static_cast<uint64_t>(avail), ringFrames_);
+            const uint64_t delay = delayFrames < 0 ? 0 : static_cast<uint64_t>(delayFrames);
+            const uint64_t waiting = std::min<uint64_t>(std::max(delay, inRing), framesWritten_);
+            lastWaiting_ = waiting;
+            measuredAt_ = SoundClock::now();
             heard_ = std::max(heard_, streamBase_ + (framesWritten_ - waiting) * bytesPerFrame_);
             heard = heard_;
             return 0;
         }
     }
-    // A stream that ran dry, was dropped or holds nothing has played everything written to it,
-    // and has its whole ring free.
+    // A stream that ran dry has its whole ring free, but what the server took last may still be
+    // playing: it is heard when the delay measured last has run out. A stream that was dropped
+    // or holds nothing has played everything written to it.
     avail = static_cast<snd_pcm_sframes_t>(ringFrames_);
-    heard_ = std::max(heard_, writtenEnd());
+    uint64_t stillPlaying = 0;
+    if (framesWritten_ > 0) {
+        const uint64_t since = framesIn(SoundClock::now() - measuredAt_, framesPerSecond_);
+        stillPlaying = lastWaiting_ > since ? lastWaiting_ - since : 0;
+    }
+    heard_ = std::max(heard_, writtenEnd() - stillPlaying * bytesPerFrame_);
     heard = heard_;
     return 0;
 }
@@ -300,6 +344,7 @@ void AlsaDevice::dropStream(uint64_t playOnFrom) {
     streamBase_ = playOnFrom;
     framesWritten_ = 0;
     stagedBytes_ = 0;
+    lastWaiting_ = 0;
 }
 
 Visit AlsaDevice::pauseStream() {
@@ -431,35 +476,57 @@ SoundClock::time_point AlsaDevice::stepPlaying(std::unique_lock<std::mutex>& loc
 SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_point now) {
     if (!watching_) {
         watching_ = true;
-        movedHeard_ = visit.heard;
-        movedAt_ = tookAt_ = now;
+        movedHeard_ = startHeard_ = visit.heard;
+        movedAvail_ = visit.avail;
+        movedAt_ = tookAt_ = changedAt_ = now;
+        movedSinceTook_ = false;
+        endReached_ = false;
     }
     const bool moved = visit.heard > movedHeard_;
     if (moved) {
         movedHeard_ = visit.heard;
         movedAt_ = now;
     }
-    if (visit.framesTaken > 0)
+    // A server that still frees room in the ring, or still takes data, is alive.
+    if (moved || visit.framesTaken > 0 || visit.avail != movedAvail_)
+        changedAt_ = now;
+    movedAvail_ = visit.avail;
+    // A visit measures before it writes.
+    if (moved)
+        movedSinceTook_ = true;
+    if (visit.framesTaken > 0) {
         tookAt_ = now;
+        movedSinceTook_ = false;
+    }
     const uint64_t written = writtenEnd();
     const bool allWritten = stagedBytes_ == 0 && written >= queuedEnd_;
     uint64_t heard = visit.heard;
-    // Everything is written, and the position has stood still for longer than what it still
-    // had to play: the stream has ended, by the frames written and the time elapsed.
-    if (allWritten && heard < written && now - movedAt_ >= timeBetween(heard, written))
+    // Everything is written, the position has moved since the last write and has then stood
+    // still for longer than what it still had to play: the stream has ended, by the frames
+    // written and the time elapsed. A stream that has not moved yet has not started.
+    if (allWritten && heard < written && movedSinceTook_ && now - movedAt_ >= timeBetween(heard, written))
         heard = written;
     heard_ = std::max(heard_, heard);
+    const bool atEnd = allWritten && written > 0 && heard >= written;
+    if (atEnd && !endReached_)
+        endReachedAt_ = now;
+    endReached_ = atEnd;
+    // The last frame stays in hand for the margin.
+    if (atEnd && now - endReachedAt_ < endMargin)
+        heard = written - bytesPerFrame_;
 
     played_ = heard;
     playedAt_ = now;
-    running_ = visit.running;
+    // The position runs on between visits only once the stream has begun to move: a server may
+    // take a second or more to start a new stream.
+    running_ = visit.running && movedHeard_ > startHeard_;
     fedEnd_ = written;
     completeUpTo(heard);
     if (queueEmpty()) {
         watching_ = false;
         return SoundClock::time_point::max();
     }
-    if (now - std::max(movedAt_, tookAt_) > stallLimit) {
+    if (now - std::max(changedAt_, tookAt_) > stallLimit) {
         fail(-EIO);
         return SoundClock::time_point::max();
     }
@@ -467,7 +534,9 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
     // Back when the oldest buffer should have been heard, counted from the last time the
     // position moved, and in time to top up the ring.
     SoundClock::time_point wake = movedAt_ + timeBetween(movedHeard_, headEnd());
-    if (allWritten) {
+    if (endReached_) {
+        wake = endReachedAt_ + endMargin;
+    } else if (allWritten) {
         if (wake <= now)
             wake = movedAt_ + timeBetween(movedHeard_, written);
     } else if (recoverFrom_ != 0) {
@@ -482,8 +551,15 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
         wake = std::min(wake, now + durationOf(std::max(roomWanted, overHalf), framesPerSecond_));
     }
     // A stream that stands still is looked at again no sooner than half a period.
-    if (!moved && visit.framesTaken == 0)
+    if (!moved && visit.framesTaken == 0 && !endReached_)
         wake = std::max(wake, now + periodTime_ / 2);
+    // Whatever the period, back before the ring can run dry.
+    if (!allWritten && recoverFrom_ == 0) {
+        const uint64_t fillFrames = written > heard ? framesOf(written - heard) : 0;
+        const auto fillWait = std::max<SoundClock::duration>(
+            durationOf(fillFrames, framesPerSecond_) / wakeFractionOfFill, shortestFillWait);
+        wake = std::min(wake, now + fillWait);
+    }
     return std::max(wake, now + shortestWait);
 }
 
