@@ -74,6 +74,20 @@ QString picturePath(const char* name) {
     return QStringLiteral(":/cantrevo/icons/%1.svg").arg(QLatin1String(name));
 }
 
+// A picture drawn for a screen of that pixel ratio on the background given.
+QPixmap renderedPicture(const char* name, QSize size, qreal dpr, const QColor& background) {
+    QSvgRenderer renderer(picturePath(name));
+    QPixmap picture(QSize(static_cast<int>(std::lround(size.width() * dpr)),
+                          static_cast<int>(std::lround(size.height() * dpr))));
+    picture.fill(background);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    picture.setDevicePixelRatio(dpr);
+    return picture;
+}
+
 } // namespace
 
 QIcon toolbarIcon(ToolbarGlyph glyph) {
@@ -93,16 +107,7 @@ QIcon quickCopyIcon() {
 }
 
 QPixmap quickCopyPicture(QSize size, qreal dpr) {
-    QSvgRenderer renderer(picturePath("quick-copy"));
-    QPixmap picture(QSize(static_cast<int>(std::lround(size.width() * dpr)),
-                          static_cast<int>(std::lround(size.height() * dpr))));
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    picture.setDevicePixelRatio(dpr);
-    return picture;
+    return renderedPicture("quick-copy", size, dpr, Qt::transparent);
 }
 
 void paintQuickCopyPicture(QPainter& painter, const QRect& rect) {
@@ -111,16 +116,7 @@ void paintQuickCopyPicture(QPainter& painter, const QRect& rect) {
 }
 
 QPixmap splashPicture(QSize size, qreal dpr) {
-    QSvgRenderer renderer(picturePath("splash"));
-    QPixmap picture(QSize(static_cast<int>(std::lround(size.width() * dpr)),
-                          static_cast<int>(std::lround(size.height() * dpr))));
-    picture.fill(Qt::black);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    picture.setDevicePixelRatio(dpr);
-    return picture;
+    return renderedPicture("splash", size, dpr, Qt::black);
 }
 
 } // namespace cantrevo
