@@ -194,14 +194,7 @@ TEST_P(ListFileOfNoFile, IsRefusedAtOnce) {
     ASSERT_TRUE(GetParam().make(list));
     std::string message;
     const long long taken = test::millisecondsTaken(
-        [&] {
-            try {
-                readListFile(list);
-            } catch (const EFOpenError& error) {
-                message = error.what();
-            }
-        },
-        list);
+        [&] { message = test::messageOf<EFOpenError>([&] { readListFile(list); }); }, list);
     EXPECT_LT(taken, 1000);
     EXPECT_EQ(message, "Cannot open file " + list.toStdString());
 }

@@ -23,19 +23,9 @@
 namespace cantrevo {
 namespace {
 
+using test::messageOf;
 using test::readFile;
 using test::writeFile;
-
-// The message of the exception of type E that action throws, or a note that it threw nothing.
-template <typename E, typename Action>
-std::string messageOf(Action&& action) {
-    try {
-        action();
-    } catch (const E& error) {
-        return error.what();
-    }
-    return "<nothing thrown>";
-}
 
 QByteArray patternBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);

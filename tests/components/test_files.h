@@ -54,6 +54,17 @@ extern const NotAFile notAFiles[2];
 // a pipe's writer is let go after two seconds, so that a test of a pipe fails instead of hanging.
 long long millisecondsTaken(const std::function<void()>& work, const QString& path);
 
+// The message of the exception of type E that action throws, or a note that it threw nothing.
+template <typename E, typename Action>
+std::string messageOf(Action&& action) {
+    try {
+        action();
+    } catch (const E& error) {
+        return error.what();
+    }
+    return "<nothing thrown>";
+}
+
 // Runs check in a child process that has folder on a full file system once check calls fill(): a
 // small file system mounted there, which fill() fills to the last byte, or, where this machine
 // allows no such mount, a file-size limit of 0 bytes that fill() sets (SIGXFSZ ignored), so that
