@@ -246,12 +246,18 @@ bool PulseServer::startPipeWire(std::string& whyNot) {
         whyNot = "pipewire-pulse took no clients:\n" + log();
         return false;
     }
-    // The service answers before it can make sinks, until the session manager is in place.
+    // The service answers before it can make sinks, until the session manager is in place, and a
+    // sink just made may not yet be known by name.
     const QStringList sink{"load-module", "module-null-sink",
                            "sink_name=" + QString::fromStdString(sinkName()),
                            "rate=" + QString::number(sinkRate), "channels=" + QString::number(sinkChannels)};
-    if (!waitUntil([&] { return pactl(sink); }, startLimitMs) ||
-        !pactl({"set-default-sink", QString::fromStdString(sinkName())})) {
+    bool sinkMade = false;
+    if (!waitUntil(
+            [&] {
+                sinkMade = sinkMade || pactl(sink);
+                return sinkMade && pactl({"set-default-sink", QString::fromStdString(sinkName())});
+            },
+            startLimitMs)) {
         whyNot = "the null sink could not be made:\n" + log();
         return false;
     }
