@@ -553,8 +553,10 @@ SoundClock::time_point AlsaDevice::settle(const Visit& visit, SoundClock::time_p
     // A stream that stands still is looked at again no sooner than half a period.
     if (!moved && visit.framesTaken == 0 && !endReached_)
         wake = std::max(wake, now + periodTime_ / 2);
-    // Whatever the period, back before the ring can run dry.
-    if (!allWritten && recoverFrom_ == 0) {
+    // Whatever the period, back before the ring can run dry; also once everything queued is
+    // written, since the buffers heard meanwhile come back, and are queued again, only when the
+    // thread looks (after a restart the server may hold far more than the ring).
+    if (!endReached_ && recoverFrom_ == 0) {
         const uint64_t fillFrames = written > heard ? framesOf(written - heard) : 0;
         const auto fillWait = std::max<SoundClock::duration>(
             durationOf(fillFrames, framesPerSecond_) / wakeFractionOfFill, shortestFillWait);
