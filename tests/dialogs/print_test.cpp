@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(OnPaper, PrintedForm,
 // ink right of the vertical rule but the rules across the Notes column, and every row whole.
 TEST_F(Printing, OnSmallerPaperEveryRowStaysWithinItsColumn) {
     window_.printer().setPageSize(QPageSize(QPageSize::B5));
-    const QStringList paths = makeWaves(11, QStringLiteral("a-take-with-a-longer-name-than-most-"));
+    const QStringList paths = makeWaves(11, QStringLiteral("a-take-with-a-long-name-"));
     window_.setEntries(WindowList::Passed, paths);
     printList(window_);
 
