@@ -14,16 +14,14 @@
 #include "dialogs/copy_dir.h"
 #include "dialogs/wave_file_dialog.h"
 #include "support/bench_usage.h"
+#include "support/child_process.h"
 #include "support/run_summary.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
@@ -58,6 +56,9 @@ exits (0 when all were converted).
 
 namespace cantrevo {
 namespace {
+
+using bench::runToEnd;
+using bench::selfPath;
 
 constexpr int fileCount = 200;
 constexpr uint32_t rate = 44'100;
@@ -110,18 +111,6 @@ void emptyFolder(const QString& folder) {
     ::sync();
 }
 
-bool run(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Runs action on the modal dialog of that type once it shows.
 template <class Dialog>
 void whenShown(QTimer& watch, std::function<void(Dialog&)> action) {
@@ -132,11 +121,6 @@ void whenShown(QTimer& watch, std::function<void(Dialog&)> action) {
         }
     });
     watch.start(1);
-}
-
-std::string& selfPath() {
-    static std::string path;
-    return path;
 }
 
 // The batch command converting every file of sources into folder, to 8-bit mono 22050 Hz; true when
@@ -167,7 +151,7 @@ bool soxEach(const QStringList& sources, const QString& folder, const std::vecto
         words.insert(words.begin() + 1 + static_cast<std::ptrdiff_t>(before.size()), path.toStdString());
         words.push_back((folder + u'/' + QFileInfo(path).fileName()).toStdString());
         words.insert(words.end(), effects.begin(), effects.end());
-        if (!run(words))
+        if (!runToEnd(words))
             return false;
     }
     return true;
@@ -179,7 +163,7 @@ void BM_BatchConversionOf200FilesBesideSox(benchmark::State& state) {
     std::vector<bench::Side> sides{
         {"ours_ms",
          [&] {
-             return run({selfPath(), "--batch-once", in.folder("in").toStdString(), out.toStdString()});
+             return runToEnd({selfPath(), "--batch-once", in.folder("in").toStdString(), out.toStdString()});
          },
          {}},
         {"sox_downsample_ms",
@@ -229,7 +213,7 @@ void BM_CopyOf200FilesBesideCp(benchmark::State& state) {
              for (const QString& path : in.paths)
                  words.push_back(path.toStdString());
              words.push_back(out.toStdString());
-             return run(words) && QDir(out).entryList(QDir::Files).size() == fileCount;
+             return runToEnd(words) && QDir(out).entryList(QDir::Files).size() == fileCount;
          },
          {}},
     };

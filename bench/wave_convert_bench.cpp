@@ -6,6 +6,7 @@
 #include "audio/wave.h"
 #include "audio/wave_convert.h"
 #include "support/bench_usage.h"
+#include "support/child_process.h"
 #include "support/run_summary.h"
 
 #include <benchmark/benchmark.h>
@@ -14,10 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
 
 #include <QCoreApplication>
@@ -45,6 +44,9 @@ Converting a 60 s 16-bit stereo 44100 Hz file to 8-bit mono 22050 Hz.
 
 namespace cantrevo {
 namespace {
+
+using bench::runToEnd;
+using bench::selfPath;
 
 constexpr uint32_t sourceRate = 44'100;
 
@@ -117,20 +119,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs a program to its end; false when it cannot be started or fails.
-bool runToEnd(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -190,11 +178,6 @@ void BM_ConvertWaveFilePeakMemory(benchmark::State& state) {
     state.counters["ours_600s_ms"] = tenMinuteSeconds * 1000;
 }
 BENCHMARK(BM_ConvertWaveFilePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-std::string& selfPath() {
-    static std::string path;
-    return path;
-}
 
 void BM_ConvertWaveFile60sBesideSox(benchmark::State& state) {
     const std::string& in = sourceOf(60);
