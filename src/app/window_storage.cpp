@@ -76,9 +76,10 @@ void dockTo(const ToolbarHome& home, const QString& dock) {
         home.docks->addToolBar(Qt::LeftToolBarArea, home.toolbar);
 }
 
-// A placement from the settings file may be of any size and anywhere: the window is made to fit the
-// available area of the screen it lands on (the primary one when it lands on none) and moved into it,
-// so that it opens whole and is saved back so.
+// A placement from the settings file may be of any size and anywhere, and a small screen may hold
+// less than the window's first size: the window is made to fit the available area of the screen it
+// lands on (the primary one when it lands on none) and moved into it, so that it opens whole and is
+// saved back so.
 void keepOnScreen(QWidget& window) {
     if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
@@ -106,10 +107,10 @@ void keepOnScreen(QWidget& window) {
 } // namespace
 
 void restoreWindow(const SettingsFile& settings, const StoredWindow& stored) {
-    if (const QByteArray placement = settings.readBytes(WindowPlacement); !placement.isEmpty()) {
+    if (const QByteArray placement = settings.readBytes(WindowPlacement); !placement.isEmpty())
         stored.window->restoreGeometry(placement);
-        keepOnScreen(*stored.window);
-    }
+    // The first size too, on a screen smaller than it.
+    keepOnScreen(*stored.window);
     restoreFont(settings, AudlistFont, *stored.audList);
     restoreFont(settings, PassedListFont, *stored.passedList);
     if (const std::optional<QColor> colour = readColour(settings, PassedListColor))
