@@ -96,7 +96,12 @@ struct Canvas {
             smaller.setPointSizeF(std::max(smallestPoints, smaller.pointSizeF() - 0.1));
             painter.setFont(smaller);
         }
-        textOut(at, painter.fontMetrics().elidedText(text, Qt::ElideMiddle, roomPx));
+        // Cut short only what still does not fit: elidedText measures a little differently and
+        // would cut a text that just fits.
+        const QFontMetrics metrics = painter.fontMetrics();
+        textOut(at, metrics.horizontalAdvance(text) <= roomPx
+                        ? text
+                        : metrics.elidedText(text, Qt::ElideMiddle, roomPx));
         painter.setFont(font);
     }
 
