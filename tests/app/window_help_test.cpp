@@ -1,5 +1,6 @@
 #include "../named_cases.h"
 #include "components/help_window.h"
+#include "test_files.h"
 #include "window_fixture.h"
 
 #include <functional>
@@ -101,6 +102,11 @@ TEST_F(WindowHelp, TheHelpMenuOpensTheContentsTheSearchAndTheHelpOnHelp) {
 }
 
 TEST_F(WindowHelp, FileExitWithTheHelpOpenEndsTheProgramAndTheHelpWithIt) {
+    // The application ends here, and with it every later test's event loop.
+    if (test::otherTestsRunHere()) {
+        EXPECT_EQ(test::runTestAlone(), "");
+        return;
+    }
     MainWindow& window = showWindow();
     window.commandAction(QStringLiteral("Contents1"))->trigger();
     QPointer<HelpWindow> help = &helpWindow();

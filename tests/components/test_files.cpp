@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,10 +41,36 @@ void writeAllTo(int fd, const std::string& text) {
 
 constexpr int cannotPrepare = 77;
 
+} // namespace
+
+bool otherTestsRunHere() {
+    return ::testing::UnitTest::GetInstance()->test_to_run_count() > 1;
+}
+
+std::string runTestAlone() {
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    std::string program = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return "cannot start the test in a process of its own";
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the test failed in a process of its own (its output is above)";
+    return {};
+}
+
+namespace {
+
 // Runs check in a forked child after prepare, and returns what check reported; nothing when
-// prepare failed.
+// prepare failed. A process that has run other tests may have painted, and a forked child of it
+// would wait for ever on painting threads that it does not have: there the whole test runs in a
+// fresh process instead, as it does under ctest.
 std::optional<std::string> runInChild(const std::function<bool()>& prepare,
                                       const std::function<std::string()>& check) {
+    if (otherTestsRunHere())
+        return runTestAlone();
     int channel[2];
     if (::pipe(channel) != 0)
         return "cannot make a pipe";

@@ -54,6 +54,12 @@ extern const NotAFile notAFiles[2];
 // a pipe's writer is let go after two seconds, so that a test of a pipe fails instead of hanging.
 long long millisecondsTaken(const std::function<void()>& work, const QString& path);
 
+// Whether this process runs other tests besides the current one. A test that forks or ends the
+// application would leave them a broken process, so it runs itself alone through runTestAlone(),
+// which runs the current test again in a fresh process and returns "" when it passed there.
+bool otherTestsRunHere();
+std::string runTestAlone();
+
 // The message of the exception of type E that action throws, or a note that it threw nothing.
 template <typename E, typename Action>
 std::string messageOf(Action&& action) {
